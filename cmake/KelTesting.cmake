@@ -1,0 +1,14 @@
+# GoogleTest suites: one executable per subsystem, registered with ctest.
+
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# kel_add_test_suite(<name> LIBS <libs...>): builds tests/<name>/*.cpp as kel_<name>_tests.
+function(kel_add_test_suite name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
+  add_executable(kel_${name}_tests ${sources})
+  target_link_libraries(kel_${name}_tests PRIVATE ${ARG_LIBS} kel_test_main kel_warnings)
+  target_include_directories(kel_${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests/support")
+  gtest_discover_tests(kel_${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()
