@@ -1,0 +1,121 @@
+#include "KelLogger.h"
+
+#include <cstdio>
+
+KelLogger::KelLogger(ClipboardWriter writer)
+    : clipboardWriter(std::move(writer))
+{
+}
+
+KelLogger::~KelLogger() = default;
+
+void KelLogger::logMessage(const juce::String& message)
+{
+    const juce::ScopedLock scopedLock(lock);
+
+    entries.push_back({ juce::Time::currentTimeMillis(), message });
+    if (entries.size() > static_cast<std::size_t>(maxEntries))
+        entries.pop_front();
+
+    // By index, so a listener that adds or removes listeners while being told does not
+    // invalidate the walk.
+    for (int i = 0; i < listeners.size(); ++i)
+        listeners.getUnchecked(i)->onLogMessage(message);
+
+    // Failures of the stream are deliberately ignored: logging never fails its caller.
+    std::fwrite(message.toRawUTF8(), 1, message.getNumBytesAsUTF8(), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+void KelLogger::clear()
+{
+    const juce::ScopedLock scopedLock(lock);
+    std::deque<Entry>().swap(entries);
+}
+
+int KelLogger::getNumMessages()
+{
+    const juce::ScopedLock scopedLock(lock);
+    return static_cast<int>(entries.size());
+}
+
+juce::String KelLogger::getMessageAtIndex(int index)
+{
+    const juce::ScopedLock scopedLock(lock);
+    if (index < 0 || static_cast<std::size_t>(index) >= entries.size())
+        return {};
+    return formatEntry(entries[static_cast<std::size_t>(index)]);
+}
+
+void KelLogger::copyToClipboard()
+{
+    juce::StringArray lines;
+    // The count is read again after each line, so lines logged while copying are included.
+    for (int index = 0; index < getNumMessages(); ++index)
+        lines.add(getMessageAtIndex(index));
+
+    if (clipboardWriter)
+        clipboardWriter(lines.joinIntoString("\n"));
+}
+
+void KelLogger::addListener(Listener* listener)
+{
+    const juce::ScopedLock scopedLock(lock);
+    listeners.add(listener);
+}
+
+void KelLogger::removeListener(Listener* listener)
+{
+    const juce::ScopedLock scopedLock(lock);
+    listeners.removeFirstMatchingValue(listener);
+}
+
+juce::String KelLogger::formatEntry(const Entry& entry)
+{
+    const juce::Time localTime(entry.time);
+    return "[" + juce::String(localTime.getHours()) + ":"
+         + juce::String(localTime.getMinutes()).paddedLeft('0', 2) + ":"
+         + juce::String(localTime.getSeconds()).paddedLeft('0', 2) + "] " + entry.text;
+}
+
+namespace
+{
+bool isSchemeCharacter(juce::juce_wchar c, bool first)
+{
+    if (juce::CharacterFunctions::isLetter(c) && c < 128)
+        return true;
+    return ! first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
+}
+
+// Where the authority (user info, host and port) begins: after "scheme://", after a leading
+// "//", or at the start for the scheme-less "user:password@host/path" form that libcurl accepts.
+int authorityStart(const juce::String& url)
+{
+    if (url.startsWith("//"))
+        return 2;
+
+    const int colon = url.indexOfChar(':');
+    if (colon <= 0 || ! url.substring(colon).startsWith("://"))
+        return 0;
+
+    for (int i = 0; i < colon; ++i)
+        if (! isSchemeCharacter(url[i], i == 0))
+            return 0;
+
+    return colon + 3;
+}
+} // namespace
+
+juce::String KelLogger::redactUrl(const juce::String& url)
+{
+    const int start = authorityStart(url);
+    const int end = url.indexOfAnyOf("/?#", start);
+    const auto authority = url.substring(start, end < 0 ? url.length() : end);
+
+    const int at = authority.lastIndexOfChar('@');
+    if (at <= 0)
+        return url;
+
+    return url.substring(0, start) + "***" + url.substring(start + at);
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Plain text on the system clipboard.
+class ClipboardText
+{
+public:
+    virtual ~ClipboardText() = default;
+
+    virtual void setText(const juce::String& text) = 0;
+    virtual juce::String getText() = 0;
+};
