@@ -116,10 +116,10 @@ juce::int64 DownloadInfo::getChunkBytesDone(int index) const noexcept
 
 void DownloadInfo::setChunkBytesDone(int index, juce::int64 bytes)
 {
-    if (index < 0)
+    if (!juce::isPositiveAndBelow(index, maxChunkCount))
         return;
-    while (chunks.size() <= index)
-        chunks.add(0);
+    if (index >= chunks.size())
+        chunks.resize(index + 1);
     chunks.set(index, bytes);
 }
 

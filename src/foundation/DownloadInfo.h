@@ -65,6 +65,7 @@ public:
     juce::int64 getChunkBytesDone(int index) const noexcept;
 
     // Sets the table's count for chunk i, growing the table with zeros when i lies beyond it.
+    // An index outside 0 to maxChunkCount - 1 is ignored.
     void setChunkBytesDone(int index, juce::int64 bytes);
 
     // Whether chunk i still misses bytes.

@@ -232,6 +232,10 @@ TEST(DownloadInfo, ShortTableFromADamagedRowIsNotComplete)
     info.setChunkBytesDone(1, 5);
     EXPECT_EQ(info.chunks.size(), 2);
     EXPECT_EQ(info.getChunkBytesDone(1), 5);
+
+    info.setChunkBytesDone(-1, 5);
+    info.setChunkBytesDone(DownloadInfo::maxChunkCount, 5);
+    EXPECT_EQ(info.chunks.size(), 2);
 }
 
 TEST(DownloadInfo, SingleTransferCompletion)
