@@ -12,3 +12,9 @@ function(kel_add_test_suite name)
   target_include_directories(kel_${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests/support")
   gtest_discover_tests(kel_${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
 endfunction()
+
+# cpp-httplib: the HTTP peer that network tests start on 127.0.0.1; never linked into the product.
+find_package(PkgConfig REQUIRED)
+if(NOT TARGET PkgConfig::KEL_HTTPLIB)
+  pkg_check_modules(KEL_HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+endif()
