@@ -38,6 +38,10 @@ public:
     // assignment that could mean either is deliberately not offered.
     DownloadInfo& operator=(const DownloadInfo&) = delete;
 
+    // The sentence the user reads for a failed download, in the current language. Reads only
+    // error, length and httpErrorCode; never fails.
+    juce::String getErrorText() const;
+
     // Makes this record equal to source in place, except that the header map is merged: entries
     // of this record whose names the source lacks stay.
     void copyFromSource(const DownloadInfo& source);

@@ -1,0 +1,28 @@
+// The translated failure sentence of a download record.
+#include "DownloadInfo.h"
+
+#include "DataSizes.h"
+#include "Languages.h"
+#include "RegexFunctions.h"
+
+namespace
+{
+// Matches the three characters "{0}" of a translated text.
+const char* const placeholderPattern = "\\{0\\}";
+}
+
+juce::String DownloadInfo::getErrorText() const
+{
+    auto* languages = Languages::getInstance();
+
+    if (error == cantWriteToDestination)
+        return languages->_get("DownloadError_CantWriteToDestination");
+
+    if (error == insufficientDiskSpace)
+        return RegexFunctions::replace(languages->_get("DownloadError_InsufficientDiskSpace"),
+                                       placeholderPattern,
+                                       DataSizes::formatSize(static_cast<double>(length)));
+
+    return RegexFunctions::replace(languages->_get("DownloadError_HttpError"), placeholderPattern,
+                                   juce::String(httpErrorCode));
+}

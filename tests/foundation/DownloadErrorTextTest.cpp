@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+
+#include "DownloadInfo.h"
+#include "Languages.h"
+
+namespace
+{
+const char* const englishErrors = R"json({"Culture":"en-US","Name":"English","LocalName":"English",
+"Guid":"e57e068a-9868-4713-b6d1-88f7cd71ff8c","Keys":{
+"DownloadError_InsufficientDiskSpace":"Insufficient disk space ({0} needed)",
+"DownloadError_CantWriteToDestination":"Can't write to destination",
+"DownloadError_HttpError":"HTTP Error ({0})"}})json";
+
+class DownloadErrorText : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Languages::deleteInstance();
+        Languages::getInstance()->addLanguage(englishErrors, (int) strlen(englishErrors), true);
+    }
+    void TearDown() override { Languages::deleteInstance(); }
+
+    static juce::String textFor(int error, juce::int64 length, int httpCode)
+    {
+        DownloadInfo info;
+        info.error = error;
+        info.length = length;
+        info.httpErrorCode = httpCode;
+        return info.getErrorText();
+    }
+};
+} // namespace
+
+TEST_F(DownloadErrorText, EveryErrorCodeGivesItsSentence)
+{
+    struct Case { int error; juce::int64 length; int httpCode; const char* expected; };
+    const Case cases[] = {
+        { DownloadInfo::insufficientDiskSpace, 1023, 0, "Insufficient disk space (1023 B needed)" },
+        { DownloadInfo::insufficientDiskSpace, 1048576, 0, "Insufficient disk space (1 MB needed)" },
+        { DownloadInfo::insufficientDiskSpace, 1610612736, 0, "Insufficient disk space (1.50 GB needed)" },
+        { DownloadInfo::cantWriteToDestination, 5000, 404, "Can't write to destination" },
+        { DownloadInfo::httpError, -1, 503, "HTTP Error (503)" },
+        { DownloadInfo::noError, -1, 0, "HTTP Error (0)" },
+        { 7, 10, 404, "HTTP Error (404)" },
+        { DownloadInfo::httpError, 0, -1, "HTTP Error (-1)" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(textFor(c.error, c.length, c.httpCode), juce::String(c.expected)) << c.error;
+}
+
+TEST_F(DownloadErrorText, MissingKeyGivesTheKeyAndTwoPlaceholdersAreBothFilled)
+{
+    Languages::deleteInstance();
+    const char* pack = R"json({"Culture":"","Name":"T","LocalName":"","Guid":"e57e068a-9868-4713-b6d1-88f7cd71ff8c",
+"Keys":{"DownloadError_HttpError":"{0}: status {0}"}})json";
+    Languages::getInstance()->addLanguage(pack, (int) strlen(pack), true);
+
+    EXPECT_EQ(textFor(DownloadInfo::httpError, 0, 500), "500: status 500");
+    EXPECT_EQ(textFor(DownloadInfo::insufficientDiskSpace, 10, 0), "DownloadError_InsufficientDiskSpace");
+}
