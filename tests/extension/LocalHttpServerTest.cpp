@@ -29,12 +29,14 @@ std::string post(const std::string& body, const std::string& extraHeaders = {})
          + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
 }
 
-LocalHttpServer::Config quickConfig()
+// Deadlines are long unless a test is about them, so a loaded machine cannot close connections
+// behind a test's back; stopping the server never waits for them.
+LocalHttpServer::Config testConfig()
 {
     LocalHttpServer::Config config;
     config.port = 0;
-    config.requestHeadTimeout = 200ms;
-    config.contentTimeout = 200ms;
+    config.requestHeadTimeout = 10s;
+    config.contentTimeout = 10s;
     return config;
 }
 
@@ -44,7 +46,7 @@ class RunningServer
 public:
     using Reply = std::function<std::string(const HttpRequest&)>;
 
-    explicit RunningServer(LocalHttpServer::Config config = quickConfig(),
+    explicit RunningServer(LocalHttpServer::Config config = testConfig(),
                            Reply replyWith = [](const HttpRequest&) { return takenReply; })
         : reply(std::move(replyWith))
     {
@@ -125,9 +127,7 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
 
 TEST(LocalHttpServer, PostReachesHandlerAndClientGetsTheExactRawReply)
 {
-    auto config = quickConfig();
-    config.requestHeadTimeout = 5s; // the connection stays open while the test looks for stray bytes
-    RunningServer server(config);
+    RunningServer server;
     auto client = server.connect();
     ASSERT_TRUE(client->isConnected());
 
@@ -149,7 +149,7 @@ TEST(LocalHttpServer, PostReachesHandlerAndClientGetsTheExactRawReply)
 
 TEST(LocalHttpServer, KeepAliveConnectionCarriesFurtherRequests)
 {
-    RunningServer server(quickConfig(), [](const HttpRequest& request) {
+    RunningServer server(testConfig(), [](const HttpRequest& request) {
         return "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(request.body.size()) + "\r\n\r\n" + request.body;
     });
     auto client = server.connect();
@@ -199,7 +199,7 @@ TEST(LocalHttpServer, OtherMethodsGetNoReplyAndTheConnectionCloses)
 
 TEST(LocalHttpServer, HandlerThatWritesNothingOrThrowsClosesOnlyThatConnection)
 {
-    RunningServer server(quickConfig(), [](const HttpRequest& request) -> std::string {
+    RunningServer server(testConfig(), [](const HttpRequest& request) -> std::string {
         if (request.body == "throw")
             throw std::runtime_error("bad body");
         if (request.body == "silent")
@@ -242,7 +242,7 @@ TEST(LocalHttpServer, PortInUseIsReportedWithTheSystemMessage)
     socklen_t length = sizeof(address);
     ASSERT_EQ(::getsockname(holder, reinterpret_cast<sockaddr*>(&address), &length), 0);
 
-    auto config = quickConfig();
+    auto config = testConfig();
     config.port = ntohs(address.sin_port);
     LocalHttpServer server(config, [](const HttpRequest&, std::string&) {});
 
@@ -273,9 +273,7 @@ TEST(LocalHttpServer, OversizedHeadClosesWithoutReply)
 
 TEST(LocalHttpServer, OversizedBodyClosesWithoutWaitingForIt)
 {
-    auto config = quickConfig();
-    config.contentTimeout = 60s; // so only the size check can close these connections in time
-    RunningServer server(config);
+    RunningServer server;
 
     // Only the head is sent: the declared length alone gets the connection closed.
     auto declared = server.connect();
@@ -298,8 +296,8 @@ TEST(LocalHttpServer, OversizedBodyClosesWithoutWaitingForIt)
 
 TEST(LocalHttpServer, SlowClientIsCutAtTheHeadDeadlineWithoutBlockingOthers)
 {
-    auto config = quickConfig();
-    config.requestHeadTimeout = 1000ms;
+    auto config = testConfig();
+    config.requestHeadTimeout = 1500ms;
     RunningServer server(config);
 
     const auto start = std::chrono::steady_clock::now();
@@ -309,7 +307,7 @@ TEST(LocalHttpServer, SlowClientIsCutAtTheHeadDeadlineWithoutBlockingOthers)
     auto next = server.connect();
     ASSERT_TRUE(next->send(post("quick")));
     EXPECT_EQ(next->receive(takenReply.size(), patience).bytes, takenReply);
-    EXPECT_LT(since(start), config.requestHeadTimeout) << "the slow client held up the next one";
+    EXPECT_FALSE(slow->receive(1, 0ms).closed) << "the next client was served only after the slow one was cut";
 
     // Dripping a byte now and then does not extend the deadline for the whole head.
     bool cut = false;
@@ -319,12 +317,14 @@ TEST(LocalHttpServer, SlowClientIsCutAtTheHeadDeadlineWithoutBlockingOthers)
     }
     EXPECT_TRUE(cut);
     EXPECT_GE(since(start), config.requestHeadTimeout - 50ms);
-    EXPECT_NE(server.allRefusals().find("request head not complete within 1000 ms"), std::string::npos);
+    EXPECT_NE(server.allRefusals().find("request head not complete within 1500 ms"), std::string::npos);
 }
 
 TEST(LocalHttpServer, IdleConnectionIsClosedQuietlyAtTheHeadDeadline)
 {
-    RunningServer server;
+    auto config = testConfig();
+    config.requestHeadTimeout = 200ms;
+    RunningServer server(config);
     auto idle = server.connect();
     ASSERT_TRUE(idle->send(post("one")));
     EXPECT_EQ(idle->receive(takenReply.size(), patience).bytes, takenReply);
@@ -335,7 +335,9 @@ TEST(LocalHttpServer, IdleConnectionIsClosedQuietlyAtTheHeadDeadline)
 
 TEST(LocalHttpServer, SlowBodyIsCutAtTheContentDeadline)
 {
-    RunningServer server;
+    auto config = testConfig();
+    config.contentTimeout = 200ms;
+    RunningServer server(config);
     auto client = server.connect();
     ASSERT_TRUE(client->send("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"));
 
@@ -345,8 +347,7 @@ TEST(LocalHttpServer, SlowBodyIsCutAtTheContentDeadline)
 
 TEST(LocalHttpServer, ConnectionsBeyondTheCapAreClosed)
 {
-    auto config = quickConfig();
-    config.requestHeadTimeout = 60s;
+    auto config = testConfig();
     config.maxConnections = 2;
     RunningServer server(config);
 
@@ -363,17 +364,14 @@ TEST(LocalHttpServer, ConnectionsBeyondTheCapAreClosed)
     for (int attempt = 0; attempt < 50 && ! served; ++attempt)
     {
         auto later = server.connect();
-        served = later->send(post("later")) && later->receive(takenReply.size(), 200ms).bytes == takenReply;
+        served = later->send(post("later")) && later->receive(takenReply.size(), patience).bytes == takenReply;
     }
     EXPECT_TRUE(served);
 }
 
 TEST(LocalHttpServer, StopClosesEveryConnectionAndReturnsPromptly)
 {
-    auto config = quickConfig();
-    config.requestHeadTimeout = 60s;
-    config.contentTimeout = 60s;
-    auto server = std::make_unique<RunningServer>(config);
+    auto server = std::make_unique<RunningServer>();
 
     auto idleKeepAlive = server->connect();
     ASSERT_TRUE(idleKeepAlive->send(post("one")));
@@ -396,7 +394,7 @@ TEST(LocalHttpServer, StopClosesEveryConnectionAndReturnsPromptly)
 
 TEST(LocalHttpServer, StopBeforeStartMakesStartReturnAtOnce)
 {
-    LocalHttpServer server(quickConfig(), [](const HttpRequest&, std::string&) {});
+    LocalHttpServer server(testConfig(), [](const HttpRequest&, std::string&) {});
     server.stop();
     server.stop(); // a second stop is harmless
 
@@ -412,7 +410,7 @@ TEST(LocalHttpServer, StopRacingTheStartOfTheLoopStillEndsIt)
 {
     for (int round = 0; round < 20; ++round)
     {
-        LocalHttpServer server(quickConfig(), [](const HttpRequest&, std::string&) {});
+        LocalHttpServer server(testConfig(), [](const HttpRequest&, std::string&) {});
         std::thread loop([&server] { server.start(); });
         server.stop();
         loop.join(); // hangs here if a stop could be lost
