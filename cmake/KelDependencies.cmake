@@ -11,6 +11,11 @@ if(NOT TARGET kel::asio)
   target_include_directories(kel::asio INTERFACE "${KEL_ASIO_INCLUDE_DIR}")
   target_compile_definitions(kel::asio INTERFACE ASIO_STANDALONE ASIO_NO_DEPRECATED)
   target_link_libraries(kel::asio INTERFACE Threads::Threads)
+  if(KEL_SANITIZE STREQUAL "thread" AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Asio orders handler memory with a thread fence, which GCC's ThreadSanitizer warns it cannot
+    # model; the warning is about Asio's header, not about our code.
+    target_compile_options(kel::asio INTERFACE -Wno-tsan)
+  endif()
 endif()
 if(NOT TARGET kel::http_parser)
   find_path(KEL_HTTP_PARSER_INCLUDE_DIR http_parser.h REQUIRED)
