@@ -1,0 +1,168 @@
+#include "LocalHttpConnection.h"
+
+#include "LocalHttpServer.h"
+
+namespace
+{
+HttpRequestParser::Limits limitsOf(const LocalHttpServer::Config& config)
+{
+    HttpRequestParser::Limits limits;
+    limits.maxHeadBytes = config.maxHeadBytes;
+    limits.maxBodyBytes = config.maxBodyBytes;
+    return limits;
+}
+} // namespace
+
+LocalHttpConnection::LocalHttpConnection(asio::ip::tcp::socket socketToUse, LocalHttpServer& owner)
+    : server(owner),
+      socket(std::move(socketToUse)),
+      deadline(socket.get_executor()),
+      parser(limitsOf(owner.getConfig()), owner.getConfig().handledMethod)
+{
+}
+
+void LocalHttpConnection::begin()
+{
+    waitForNextHead();
+    readMore();
+}
+
+void LocalHttpConnection::waitForNextHead()
+{
+    waitingForHead = true;
+    armDeadline(server.getConfig().requestHeadTimeout);
+}
+
+void LocalHttpConnection::readMore()
+{
+    socket.async_read_some(asio::buffer(readBuffer),
+        [self = shared_from_this()](const asio::error_code& error, std::size_t bytesRead) {
+            self->onRead(error, bytesRead);
+        });
+}
+
+void LocalHttpConnection::onRead(const asio::error_code& error, std::size_t bytesRead)
+{
+    if (closed)
+        return;
+
+    if (error)
+    {
+        close(); // the client's end, or a stop
+        return;
+    }
+
+    unparsed.append(readBuffer.data(), bytesRead);
+    parsePending();
+}
+
+void LocalHttpConnection::parsePending()
+{
+    const std::size_t used = parser.feed(unparsed.data(), unparsed.size());
+    unparsed.erase(0, used);
+
+    switch (parser.getStatus())
+    {
+        case HttpRequestParser::Status::requestReady:
+            serve(parser.takeRequest());
+            return;
+
+        case HttpRequestParser::Status::failed:
+            refuse(parser.describeFailure());
+            return;
+
+        case HttpRequestParser::Status::closed:
+            close();
+            return;
+
+        case HttpRequestParser::Status::needMoreData:
+            if (waitingForHead && parser.hasCompleteHead())
+            {
+                waitingForHead = false;
+                armDeadline(server.getConfig().contentTimeout);
+            }
+            readMore();
+            return;
+    }
+}
+
+void LocalHttpConnection::serve(const HttpRequest& request)
+{
+    waitingForHead = false;
+    reply = server.handle(request);
+
+    if (reply.empty())
+    {
+        close();
+        return;
+    }
+
+    armDeadline(server.getConfig().contentTimeout);
+    asio::async_write(socket, asio::buffer(reply),
+        [self = shared_from_this()](const asio::error_code& error, std::size_t) {
+            self->onReplyWritten(error);
+        });
+}
+
+void LocalHttpConnection::onReplyWritten(const asio::error_code& error)
+{
+    if (closed)
+        return;
+
+    if (error || parser.getStatus() == HttpRequestParser::Status::closed)
+    {
+        close();
+        return;
+    }
+
+    reply.clear();
+    waitForNextHead();
+    parsePending(); // a pipelined request may already be here
+}
+
+void LocalHttpConnection::armDeadline(std::chrono::milliseconds timeout)
+{
+    deadline.expires_after(timeout);
+    deadline.async_wait([self = shared_from_this()](const asio::error_code& error) {
+        if (! error)
+            self->onDeadline();
+    });
+}
+
+void LocalHttpConnection::onDeadline()
+{
+    // A wait that fired just before the deadline was moved is stale.
+    if (closed || deadline.expiry() > asio::steady_timer::clock_type::now())
+        return;
+
+    if (waitingForHead && ! parser.hasStartedRequest())
+    {
+        close(); // an idle keep-alive or preconnected socket: nothing to report
+        return;
+    }
+
+    const auto& config = server.getConfig();
+    refuse(waitingForHead
+               ? "request head not complete within " + std::to_string(config.requestHeadTimeout.count()) + " ms"
+               : "request body or reply not done within " + std::to_string(config.contentTimeout.count()) + " ms");
+}
+
+void LocalHttpConnection::refuse(const std::string& reason)
+{
+    server.reportRefusal("Closing connection without reply: " + reason);
+    close();
+}
+
+void LocalHttpConnection::close()
+{
+    if (closed)
+        return;
+    closed = true;
+
+    asio::error_code ignored;
+    socket.shutdown(asio::ip::tcp::socket::shutdown_both, ignored);
+    socket.close(ignored);
+    deadline.cancel();
+
+    server.forget(shared_from_this());
+}

@@ -1,0 +1,148 @@
+#include "LocalHttpServer.h"
+
+#include "LocalHttpConnection.h"
+
+LocalHttpServer::LocalHttpServer(Config configToUse, Handler handlerToUse, RefusalLog refusalLogToUse)
+    : config(std::move(configToUse)),
+      handler(std::move(handlerToUse)),
+      refusalLog(std::move(refusalLogToUse)),
+      acceptor(io),
+      acceptRetryTimer(io)
+{
+}
+
+LocalHttpServer::~LocalHttpServer()
+{
+    // The loop has returned by now, so nothing else touches the connections.
+    for (const auto& connection : std::set<std::shared_ptr<LocalHttpConnection>>(connections))
+        connection->close();
+}
+
+void LocalHttpServer::start()
+{
+    listen();
+    run();
+}
+
+void LocalHttpServer::listen()
+{
+    if (stopRequested || acceptor.is_open())
+        return;
+
+    const asio::ip::tcp::endpoint endpoint(asio::ip::make_address(config.address), config.port);
+    try
+    {
+        acceptor.open(endpoint.protocol());
+        acceptor.set_option(asio::socket_base::reuse_address(config.reuseAddress));
+        acceptor.bind(endpoint);
+        acceptor.listen();
+    }
+    catch (const std::system_error&)
+    {
+        asio::error_code ignored;
+        acceptor.close(ignored);
+        throw;
+    }
+
+    boundPort = acceptor.local_endpoint().port();
+    acceptNext();
+}
+
+void LocalHttpServer::run()
+{
+    io.run();
+}
+
+void LocalHttpServer::stop()
+{
+    stopRequested = true;
+    // Sockets belong to the loop's thread; closing them there keeps stop() safe from anywhere.
+    asio::post(io, [this] { closeEverything(); });
+}
+
+void LocalHttpServer::closeEverything()
+{
+    asio::error_code ignored;
+    acceptor.close(ignored);
+    acceptRetryTimer.cancel();
+
+    for (const auto& connection : std::set<std::shared_ptr<LocalHttpConnection>>(connections))
+        connection->close();
+}
+
+void LocalHttpServer::acceptNext()
+{
+    acceptor.async_accept([this](const asio::error_code& error, asio::ip::tcp::socket socket) {
+        onAccepted(error, std::move(socket));
+    });
+}
+
+void LocalHttpServer::onAccepted(const asio::error_code& error, asio::ip::tcp::socket socket)
+{
+    if (stopRequested || ! acceptor.is_open())
+        return; // the socket closes as it goes out of scope
+
+    if (error)
+    {
+        // Typically out of descriptors: retrying at once would only spin, so pause first.
+        reportRefusal("Accepting a connection failed: " + error.message());
+        acceptAfterPause();
+        return;
+    }
+
+    if (connections.size() >= config.maxConnections)
+    {
+        // A cap on open connections keeps a flood of idle clients from using up the
+        // process's descriptors, which the downloads need too.
+        reportRefusal("Refusing connection: " + std::to_string(connections.size()) + " connections already open");
+    }
+    else
+    {
+        auto connection = std::make_shared<LocalHttpConnection>(std::move(socket), *this);
+        connections.insert(connection);
+        connection->begin();
+    }
+
+    acceptNext();
+}
+
+void LocalHttpServer::acceptAfterPause()
+{
+    acceptRetryTimer.expires_after(std::chrono::milliseconds(100));
+    acceptRetryTimer.async_wait([this](const asio::error_code& error) {
+        if (! error && ! stopRequested && acceptor.is_open())
+            acceptNext();
+    });
+}
+
+std::string LocalHttpServer::handle(const HttpRequest& request)
+{
+    std::string reply;
+    try
+    {
+        if (handler)
+            handler(request, reply);
+    }
+    catch (const std::exception& e)
+    {
+        reportRefusal(std::string("Request handler failed: ") + e.what());
+        reply.clear();
+    }
+    catch (...)
+    {
+        reportRefusal("Request handler failed");
+        reply.clear();
+    }
+    return reply;
+}
+
+void LocalHttpServer::forget(const std::shared_ptr<LocalHttpConnection>& connection)
+{
+    connections.erase(connection);
+}
+
+void LocalHttpServer::reportRefusal(const std::string& message)
+{
+    if (refusalLog)
+        refusalLog(message);
+}
