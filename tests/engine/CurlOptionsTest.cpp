@@ -41,6 +41,13 @@ TEST(CurlOptions, FetchesOnlyHttpHttpsAndFtp)
     const auto allowed = CurlTestClient::fetch(server.url("/file"), transferDefaults);
     EXPECT_EQ(allowed.code, CURLE_OK);
     EXPECT_TRUE(BytePattern::matches(allowed.body, 0));
+
+    // FTP passes the restriction: with nothing listening it fails to connect, not as unsupported.
+    TestHttpServer closed;
+    closed.stop();
+    const auto ftp = CurlTestClient::fetch("ftp://127.0.0.1:" + std::to_string(closed.getPort()) + "/file",
+                                           transferDefaults);
+    EXPECT_EQ(ftp.code, CURLE_COULDNT_CONNECT);
 }
 
 TEST(CurlOptions, FollowsTenRedirectsAndSendsThePreviousAddressAsReferer)

@@ -44,8 +44,9 @@ public:
         bool honourRanges = true;
         // Transfer-Encoding: chunked without any Content-Length.
         bool chunked = false;
-        // Content-Length sent in place of the true one (-1: the true one). A larger value ends
-        // the body early by closing the connection; a smaller one sends only that many bytes.
+        // Content-Length sent in place of the true one (-1: the true one; unused when chunked).
+        // A larger value ends the body early by closing the connection; a smaller one sends only
+        // that many bytes.
         int64_t announcedLength = -1;
         // Closes the connection after this many body bytes of each response (-1: never).
         int64_t closeAfterBytes = -1;
