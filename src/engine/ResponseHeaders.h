@@ -1,0 +1,40 @@
+#pragma once
+
+#include <curl/curl.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The header fields of the last response of a transfer, collected from libcurl's header callback.
+// Names are compared without regard to case: HTTP/2 sends them in lower case, and libcurl
+// negotiates HTTP/2 over HTTPS. A status line starts a new response (a redirect or an interim
+// 1xx reply), so after a transfer only the final response's fields remain.
+class ResponseHeaders
+{
+public:
+    // Points the handle's header callback at this collector, which must outlive the transfer.
+    CURLcode attachTo(CURL* handle);
+
+    // libcurl header callback; userData is the ResponseHeaders.
+    static size_t headerCallback(char* data, size_t size, size_t count, void* userData);
+
+    // One header line as libcurl delivers it, line break included or not.
+    void addLine(std::string_view line);
+
+    // The value of a field; a field sent more than once gives its values joined by ", ", as a
+    // list-valued field reads in HTTP.
+    std::optional<std::string> find(std::string_view name) const;
+    bool contains(std::string_view name) const { return find(name).has_value(); }
+
+    // The status line of the last response ("HTTP/1.1 200 OK"), empty before one arrived.
+    const std::string& getStatusLine() const { return statusLine; }
+
+    void clear();
+
+private:
+    std::string statusLine;
+    std::vector<std::pair<std::string, std::string>> fields;
+};
