@@ -1,0 +1,22 @@
+#pragma once
+
+#include <vector>
+
+// One translation pack as embedded in the program: its JSON text and the exact number of bytes.
+// The text is not guaranteed to end in a zero byte, so readers must use `size`.
+struct EmbeddedPack
+{
+    const char* data;
+    int size;
+};
+
+// The translation packs compiled into the program.
+class EmbeddedLanguagePacks
+{
+public:
+    // English first (start-up registers it as the current and fallback language), then the
+    // nineteen others in the order in which they have always been registered.
+    static std::vector<EmbeddedPack> inRegistrationOrder();
+
+    EmbeddedLanguagePacks() = delete;
+};
