@@ -1,6 +1,7 @@
 #include "EmbeddedLanguagePacks.h"
 
 #include "BinaryData.h"
+#include "Languages.h"
 
 std::vector<EmbeddedPack> EmbeddedLanguagePacks::inRegistrationOrder()
 {
@@ -27,4 +28,15 @@ std::vector<EmbeddedPack> EmbeddedLanguagePacks::inRegistrationOrder()
         { BinaryData::turkish_json, BinaryData::turkish_jsonSize },
         { BinaryData::vietnamese_json, BinaryData::vietnamese_jsonSize },
     };
+}
+
+void EmbeddedLanguagePacks::registerAll()
+{
+    auto* languages = Languages::getInstance();
+    bool isEnglish = true;
+    for (const auto& pack : inRegistrationOrder())
+    {
+        languages->addLanguage(pack.data, pack.size, isEnglish);
+        isEnglish = false;
+    }
 }

@@ -18,5 +18,9 @@ public:
     // nineteen others in the order in which they have always been registered.
     static std::vector<EmbeddedPack> inRegistrationOrder();
 
+    // Registers every embedded pack with Languages, English first as the current and fallback
+    // language. Called once at start-up, after "Setting up languages" is logged.
+    static void registerAll();
+
     EmbeddedLanguagePacks() = delete;
 };

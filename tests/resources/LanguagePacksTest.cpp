@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "EmbeddedLanguagePacks.h"
+#include "Languages.h"
 #include "SourceKeyScanner.h"
 #include "Vocabulary.h"
 
@@ -135,6 +136,25 @@ TEST(LanguagePacks, RegisterInOrderWithTheirIdentityMembers)
         guids.insert(expected.guid);
     }
     EXPECT_EQ(guids.size(), expectedIdentities.size());
+}
+
+TEST(LanguagePacks, StartUpRegistrationMakesEnglishCurrentAndKeepsTheOrder)
+{
+    Languages::deleteInstance();
+    EmbeddedLanguagePacks::registerAll();
+    auto* languages = Languages::getInstance();
+
+    const auto registered = languages->getPackIdentities();
+    ASSERT_EQ(registered.size(), expectedIdentities.size());
+    for (size_t i = 0; i < registered.size(); ++i)
+    {
+        EXPECT_EQ(registered[i].guid.toStdString(), expectedIdentities[i].guid);
+        EXPECT_EQ(registered[i].name.toStdString(), expectedIdentities[i].name);
+    }
+    EXPECT_EQ(languages->getCurrentPackIndex(), 0);
+    EXPECT_EQ(languages->_get("Status_Paused"), "Paused");
+    EXPECT_EQ(languages->_get("No_Such_Key"), "No_Such_Key");
+    Languages::deleteInstance();
 }
 
 TEST(LanguagePacks, EnglishUsesCrLfWithoutByteOrderMarkAndTheOthersLfWithOne)
