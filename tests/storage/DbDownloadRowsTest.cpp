@@ -245,7 +245,7 @@ TEST_F(DbDownloadRowsTest, DamagedRowsLoadWithoutHarmingTheOthers)
     insertRawRow("numbers", ", queueId, downloadOrder, error, httpErrorCode, maxDownloadRate, needsInfo",
                  ", 4294967297, -99999999999, 'abc', 1e300, '12abc', 5");
     execute("UPDATE downloads SET paused = -3, length = 'x', headers = 'not a stored secret', "
-            "username = '40.@@@@', canResume = '' WHERE id = 'numbers'");
+            "username = '40.@@@@', canResume = '', source = CAST(X'68FF74C3' AS TEXT) WHERE id = 'numbers'");
 
     const auto loaded = db.getDownloads();
     ASSERT_EQ(loaded.size(), 3u);
@@ -267,6 +267,7 @@ TEST_F(DbDownloadRowsTest, DamagedRowsLoadWithoutHarmingTheOthers)
     EXPECT_EQ(numbers.length, 0);
     EXPECT_EQ(numbers.headers.size(), 0);
     EXPECT_EQ(numbers.username, "");
+    EXPECT_TRUE(numbers.source.startsWith("h")) << "bytes that are not UTF-8 still read";
 }
 
 TEST_F(DbDownloadRowsTest, AnOverlongChunkListIsCutAndLogged)
