@@ -4,11 +4,16 @@
 #include "DbInitError.h"
 #include "DbNotFoundError.h"
 #include "DbStorage.h"
+#include "DownloadInfo.h"
+#include "LoginInfo.h"
+#include "QueueInfo.h"
 
 #include <juce_core/juce_core.h>
 
 #include <atomic>
+#include <memory>
 #include <utility>
+#include <vector>
 
 class KeyStore;
 
@@ -16,7 +21,7 @@ class KeyStore;
 // the in-memory copy of the settings table and the key of the stored secrets.
 //
 // What raises and what does not:
-// - init raises DbInitError; nothing else here raises on a database failure by itself.
+// - init raises DbInitError; the row operations say below which of them raise and which log.
 // - db() raises nothing; the operations of the DbStorage it returns raise DbError (and get also
 //   DbNotFoundError), which withStorage passes on and withStorageLogged logs and swallows.
 // - encrypt, decrypt and setEncryptionKey never raise.
@@ -124,6 +129,68 @@ public:
     }
 
     // ---- end of settings rows ----
+    //==============================================================================================
+    // Rows of downloads, queues and saved logins. Each operation takes lock itself, for one
+    // statement per row and no transaction: rows written before a failure stay written. Texts are
+    // stored as UTF-8; the user name, password and header text of a download and both texts of a
+    // login are stored encrypted.
+    //
+    // Never raise:       downloadToDb, queueToDb.
+    // Log and go on:     setDownloads, replaceDownload, deleteDownload, setLogin. A failure is
+    //                    logged as SQLite's message alone, after lock is released.
+    // Give null:         getLogin, for a missing row and a failure alike; nothing is logged.
+    // Raise DbError:     getDownloads, getQueues, insertQueue, insertQueueWithId, updateQueue,
+    //                    deleteQueue, with SQLite's message and lock released.
+
+    // The downloads row of info. Takes no lock (callers hold it); uses the database key.
+    DbDownload downloadToDb(const DownloadInfo& info) const;
+
+    // Writes every record, in list order, as a whole-row replace, going on past a record that
+    // fails; each failure is logged once. A record carrying a secret (user name, password or a
+    // header) is refused and logged while no database key is set, so its stored secrets are not
+    // overwritten with empty texts.
+    void setDownloads(const std::vector<DownloadInfo>& downloads);
+
+    // Writes one record as setDownloads does; true when its row was written.
+    bool replaceDownload(const DownloadInfo& info);
+
+    // Deletes the row of the download with this id; true when the statement ran (also when no
+    // row had the id).
+    bool deleteDownload(const juce::String& id);
+
+    // One record per row, in no defined order. A damaged row still loads: numbers out of range
+    // are clamped, chunk counts are read like atoll, a chunk list longer than
+    // DownloadInfo::maxChunkCount is cut there (logged), and secrets that do not decrypt read as
+    // empty.
+    std::vector<DownloadInfo> getDownloads();
+
+    // The queues row of info, field for field. Touches no database.
+    static DbQueue queueToDb(const QueueInfo& info);
+
+    // One record per row, in no defined order.
+    std::vector<QueueInfo> getQueues();
+
+    // Adds a row from every field but info.id and returns the id the database gave it; an id
+    // is never given out twice, even after its row was deleted.
+    int insertQueue(const QueueInfo& info);
+
+    // Adds a row under info.id itself (the main queue is inserted with id 1); raises when a row
+    // with that id exists.
+    void insertQueueWithId(const QueueInfo& info);
+
+    // Writes every field but id over the row with info.id; no such row, no change.
+    void updateQueue(const QueueInfo& info);
+
+    // Deletes the row with this id. Callers never delete the main queue (id 1).
+    void deleteQueue(int queueId);
+
+    // Saves the login for domain (a key made by LoginInfo::domainOf), replacing any login saved
+    // for it. Refused and logged while no database key is set, unless both texts are empty.
+    void setLogin(const juce::String& domain, const juce::String& username, const juce::String& password);
+
+    // The login saved for exactly this domain, or null.
+    std::unique_ptr<LoginInfo> getLogin(const juce::String& domain);
+    //==============================================================================================
 
     JUCE_DECLARE_SINGLETON(Db, false)
 

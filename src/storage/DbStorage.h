@@ -49,6 +49,14 @@ public:
         return DbSchema::table<Record>().insert(connection, record);
     }
 
+    // Adds a row under the record's own key; raises DbError when the key is taken.
+    template <typename Record>
+    void insertWithKey(const Record& record) const
+    {
+        auto connection = open();
+        DbSchema::table<Record>().insertWithKey(connection, record);
+    }
+
     template <typename Record>
     void replace(const Record& record) const
     {

@@ -59,6 +59,16 @@ public:
         return connection.lastInsertRowId();
     }
 
+    // Adds a row with the record's own key, also for an AUTOINCREMENT key (which the database
+    // then never gives out again); raises DbError when a row with that key exists.
+    void insertWithKey(SqliteConnection& connection, const Record& record) const
+    {
+        auto statement = connection.prepare(info.insertWithKeyStatement());
+        for (size_t i = 0; i < columns.size(); ++i)
+            columns[i].bind(statement, static_cast<int>(i) + 1, record);
+        statement.step();
+    }
+
     // Writes the whole row, replacing any row with the same key.
     void replace(SqliteConnection& connection, const Record& record) const
     {

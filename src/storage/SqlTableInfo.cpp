@@ -75,6 +75,12 @@ std::string SqlTableInfo::insertStatement() const
     return "INSERT INTO " + SqlColumnInfo::quote(name) + " (" + names + ") VALUES (" + placeholders(count) + ")";
 }
 
+std::string SqlTableInfo::insertWithKeyStatement() const
+{
+    return "INSERT INTO " + SqlColumnInfo::quote(name) + " (" + columnList() + ") VALUES ("
+           + placeholders(columns.size()) + ")";
+}
+
 std::string SqlTableInfo::replaceStatement() const
 {
     return "REPLACE INTO " + SqlColumnInfo::quote(name) + " (" + columnList() + ") VALUES ("

@@ -20,6 +20,8 @@ struct SqlTableInfo
     std::string selectByKeyStatement() const;
     // Names every column except an AUTOINCREMENT key, which the database assigns.
     std::string insertStatement() const;
+    // Names every column, the key included, for a row whose key the caller chooses.
+    std::string insertWithKeyStatement() const;
     std::string replaceStatement() const;
     // Sets every column but the key, in table order, then binds the key last.
     std::string updateStatement() const;

@@ -4,6 +4,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <limits>
+
 SqliteStatement::SqliteStatement(sqlite3* connectionToUse, const std::string& sql)
     : connection(connectionToUse)
 {
@@ -72,7 +75,11 @@ void SqliteStatement::read(int column, long long& value) const
 
 void SqliteStatement::read(int column, int& value) const
 {
-    value = static_cast<int>(sqlite3_column_int64(statement, column));
+    // A number beyond the range (a damaged or hand-edited row) is clamped rather than cut down
+    // to its low bits, which would turn 4294967297 into 1.
+    const auto wide = sqlite3_column_int64(statement, column);
+    value = static_cast<int>(std::clamp<sqlite3_int64>(wide, std::numeric_limits<int>::min(),
+                                                       std::numeric_limits<int>::max()));
 }
 
 void SqliteStatement::read(int column, bool& value) const

@@ -28,6 +28,8 @@ public:
     // Runs the statement up to its next result row: true when a row is ready, false when done.
     bool step();
 
+    // Reads as SQLite converts the column's value (NULL as the empty text or 0); a number read
+    // into an int is clamped to the int range.
     void read(int column, std::string& value) const;
     void read(int column, long long& value) const;
     void read(int column, int& value) const;

@@ -1,0 +1,274 @@
+// The row operations of Db: downloads, queues and saved logins.
+
+#include "Db.h"
+
+#include "NumberText.h"
+
+namespace
+{
+// Rows may have been damaged or edited by hand, so their bytes are not trusted to be UTF-8: the
+// pointer form reads any byte sequence without complaint and stops at a zero byte.
+juce::String textOf(const std::string& bytes)
+{
+    return juce::String(juce::CharPointer_UTF8(bytes.c_str()));
+}
+
+juce::String chunkListText(const juce::Array<juce::int64>& chunks)
+{
+    juce::StringArray numbers;
+    for (const auto bytes : chunks)
+        numbers.add(juce::String(bytes));
+    return numbers.joinIntoString(",");
+}
+
+// Appends the numbers of a chunk list text to chunks, splitting as StringArray::addTokens does
+// with "," as break and '"' as quote character. Stops after DownloadInfo::maxChunkCount entries,
+// so a damaged text cannot exhaust memory; false when it had to.
+bool readChunkList(const juce::String& text, juce::Array<juce::int64>& chunks)
+{
+    if (text.isEmpty())
+        return true;
+
+    const juce::StringRef breaks(","), quotes("\"");
+    for (auto token = text.getCharPointer();;)
+    {
+        if (chunks.size() >= DownloadInfo::maxChunkCount)
+            return false;
+        auto end = juce::CharacterFunctions::findEndOfToken(token, breaks.text, quotes.text);
+        chunks.add(NumberText::toInt64(juce::String(token, end)));
+        if (end.isEmpty())
+            return true;
+        token = ++end;
+    }
+}
+
+// Without the database key every secret would be stored as the empty text, wiping the one the
+// row holds; a record that carries none can still be written.
+bool canStoreSecretsOf(const Db& db, const DownloadInfo& info)
+{
+    return db.encryptionKey.isNotEmpty()
+           || (info.username.isEmpty() && info.password.isEmpty() && info.headers.size() == 0);
+}
+
+// Replaces the row of each record on one connection, a statement per record, going on past
+// failures; returns one line per failure. Takes the database lock.
+juce::StringArray writeDownloadRows(Db& db, const DownloadInfo* records, size_t count)
+{
+    juce::StringArray failures;
+    const juce::ScopedLock scopedLock(db.lock);
+    try
+    {
+        auto connection = db.db().open();
+        for (size_t i = 0; i < count; ++i)
+        {
+            const auto& info = records[i];
+            if (! canStoreSecretsOf(db, info))
+            {
+                failures.add("Refused to save download " + info.id + ": the database key is not set");
+                continue;
+            }
+            try
+            {
+                DbSchema::table<DbDownload>().replace(connection, db.downloadToDb(info));
+            }
+            catch (const std::exception& e)
+            {
+                failures.add(juce::String::fromUTF8(e.what()));
+            }
+        }
+    }
+    catch (const std::exception& e)
+    {
+        failures.add(juce::String::fromUTF8(e.what()));
+    }
+    return failures;
+}
+
+// Fills an empty record from a row; notes gets a line for anything in the row that had to be
+// cut.
+void fillFromRow(const Db& db, const DbDownload& row, DownloadInfo& info, juce::StringArray& notes)
+{
+    info.id = textOf(row.id);
+    info.source = textOf(row.source);
+    info.original = textOf(row.original);
+    info.destination = textOf(row.destination);
+    info.referer = textOf(row.referer);
+    info.username = db.decrypt(textOf(row.username));
+    info.password = db.decrypt(textOf(row.password));
+    info.headers.deserialize(db.decrypt(textOf(row.headers)));
+    info.queueId = row.queueId;
+    info.downloadOrder = row.downloadOrder;
+    info.length = row.length;
+    info.chunkSize = row.chunkSize;
+    if (! readChunkList(textOf(row.chunks), info.chunks))
+        notes.add("Chunk list of download " + info.id + " cut at " + juce::String(DownloadInfo::maxChunkCount)
+                  + " entries");
+    info.paused = row.paused;
+    info.canResume = row.canResume;
+    info.needsInfo = row.needsInfo;
+    info.error = row.error;
+    info.httpErrorCode = row.httpErrorCode;
+    info.maxDownloadRate = row.maxDownloadRate;
+    info.schedule = textOf(row.schedule);
+}
+
+QueueInfo queueFromRow(const DbQueue& row)
+{
+    QueueInfo info;
+    info.id = row.id;
+    info.name = textOf(row.name);
+    info.paused = row.paused;
+    info.maxDownloadRate = row.maxDownloadRate;
+    info.schedule = textOf(row.schedule);
+    info.overrideDownloadLocation = row.overrideDownloadLocation;
+    info.downloadLocation = textOf(row.downloadLocation);
+    return info;
+}
+} // namespace
+
+//==================================================================================================
+DbDownload Db::downloadToDb(const DownloadInfo& info) const
+{
+    DbDownload row;
+    row.id = info.id.toStdString();
+    row.source = info.source.toStdString();
+    row.original = info.original.toStdString();
+    row.destination = info.destination.toStdString();
+    row.referer = info.referer.toStdString();
+    row.username = encrypt(info.username).toStdString();
+    row.password = encrypt(info.password).toStdString();
+    row.headers = encrypt(info.headers.serialize()).toStdString();
+    row.queueId = info.queueId;
+    row.downloadOrder = info.downloadOrder;
+    row.length = info.length;
+    row.chunkSize = info.chunkSize;
+    row.chunks = chunkListText(info.chunks).toStdString();
+    row.paused = info.paused;
+    row.canResume = info.canResume;
+    row.error = info.error;
+    row.needsInfo = info.needsInfo;
+    row.httpErrorCode = info.httpErrorCode;
+    row.maxDownloadRate = info.maxDownloadRate;
+    row.schedule = info.schedule.toStdString();
+    return row;
+}
+
+void Db::setDownloads(const std::vector<DownloadInfo>& downloads)
+{
+    if (downloads.empty())
+        return;
+    // The lock is released inside writeDownloadRows, before anything is logged.
+    for (const auto& failure : writeDownloadRows(*this, downloads.data(), downloads.size()))
+        logQuietly(failure);
+}
+
+bool Db::replaceDownload(const DownloadInfo& info)
+{
+    const auto failures = writeDownloadRows(*this, &info, 1);
+    for (const auto& failure : failures)
+        logQuietly(failure);
+    return failures.isEmpty();
+}
+
+bool Db::deleteDownload(const juce::String& id)
+{
+    return withStorageLogged([&id](DbStorage& storage) { storage.remove<DbDownload>(id.toStdString()); });
+}
+
+std::vector<DownloadInfo> Db::getDownloads()
+{
+    std::vector<DownloadInfo> downloads;
+    juce::StringArray notes;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        const auto rows = db().getAll<DbDownload>();
+        downloads.reserve(rows.size());
+        for (const auto& row : rows)
+            fillFromRow(*this, row, downloads.emplace_back(), notes);
+    }
+    for (const auto& note : notes)
+        logQuietly(note);
+    return downloads;
+}
+
+//==================================================================================================
+DbQueue Db::queueToDb(const QueueInfo& info)
+{
+    DbQueue row;
+    row.id = info.id;
+    row.name = info.name.toStdString();
+    row.paused = info.paused;
+    row.maxDownloadRate = info.maxDownloadRate;
+    row.schedule = info.schedule.toStdString();
+    row.overrideDownloadLocation = info.overrideDownloadLocation;
+    row.downloadLocation = info.downloadLocation.toStdString();
+    return row;
+}
+
+std::vector<QueueInfo> Db::getQueues()
+{
+    const auto rows = withStorage([](DbStorage& storage) { return storage.getAll<DbQueue>(); });
+    std::vector<QueueInfo> queues;
+    queues.reserve(rows.size());
+    for (const auto& row : rows)
+        queues.push_back(queueFromRow(row));
+    return queues;
+}
+
+int Db::insertQueue(const QueueInfo& info)
+{
+    const auto row = queueToDb(info);
+    return static_cast<int>(withStorage([&row](DbStorage& storage) { return storage.insert(row); }));
+}
+
+void Db::insertQueueWithId(const QueueInfo& info)
+{
+    const auto row = queueToDb(info);
+    withStorage([&row](DbStorage& storage) { storage.insertWithKey(row); });
+}
+
+void Db::updateQueue(const QueueInfo& info)
+{
+    const auto row = queueToDb(info);
+    withStorage([&row](DbStorage& storage) { storage.update(row); });
+}
+
+void Db::deleteQueue(int queueId)
+{
+    withStorage([queueId](DbStorage& storage) { storage.remove<DbQueue>(queueId); });
+}
+
+//==================================================================================================
+void Db::setLogin(const juce::String& domain, const juce::String& username, const juce::String& password)
+{
+    if (encryptionKey.isEmpty() && (username.isNotEmpty() || password.isNotEmpty()))
+    {
+        logQuietly("Refused to save the login for " + domain + ": the database key is not set");
+        return;
+    }
+
+    DbLogin row;
+    row.username = encrypt(username).toStdString();
+    row.password = encrypt(password).toStdString();
+    row.domain = domain.toStdString();
+    withStorageLogged([&row](DbStorage& storage) { storage.replace(row); });
+}
+
+std::unique_ptr<LoginInfo> Db::getLogin(const juce::String& domain)
+{
+    try
+    {
+        return withStorage([this, &domain](DbStorage& storage) {
+            const auto row = storage.get<DbLogin>(domain.toStdString());
+            auto login = std::make_unique<LoginInfo>();
+            login->username = decrypt(textOf(row.username));
+            login->password = decrypt(textOf(row.password));
+            login->domain = textOf(row.domain);
+            return login;
+        });
+    }
+    catch (const std::exception&)
+    {
+        return nullptr;
+    }
+}
