@@ -192,6 +192,11 @@ void DownloadListener::handleRequest(std::string& response, const HttpRequest& r
         writeLog("Browser request failed: " + juce::String::fromUTF8(e.what()));
         sendJson(response, notTakenJson);
     }
+    catch (...)
+    {
+        writeLog("Browser request failed");
+        sendJson(response, notTakenJson);
+    }
 }
 
 bool DownloadListener::isTakenByInterceptRule()

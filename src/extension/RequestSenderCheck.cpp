@@ -9,7 +9,7 @@ namespace
 constexpr std::array<const char*, 3> extensionSchemes { "chrome-extension://", "moz-extension://",
                                                         "safari-web-extension://" };
 
-constexpr int maxLoggedValueLength = 200;
+constexpr std::size_t maxLoggedValueLength = 200;
 
 // Compared as bytes: a text conversion would end at an embedded NUL and could let a longer
 // value pass as one of the accepted ones.
@@ -71,13 +71,12 @@ juce::String RequestSenderCheck::checkHost(const HttpRequest& request, std::uint
 
 juce::String RequestSenderCheck::forLog(const std::string& value)
 {
+    // Printable ASCII only: header bytes need not be valid UTF-8, and the framework's text class
+    // reads past the end of a malformed UTF-8 sequence.
     std::string printable;
-    for (const char c : value)
-        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)
-            printable += c;
-
-    auto text = juce::String::fromUTF8(printable.data(), static_cast<int>(printable.size()));
-    if (text.length() > maxLoggedValueLength)
-        text = text.substring(0, maxLoggedValueLength) + "...";
-    return text;
+    for (const char c : value.substr(0, maxLoggedValueLength))
+        printable += (c >= 0x20 && c < 0x7f) ? c : '?';
+    if (value.size() > maxLoggedValueLength)
+        printable += "...";
+    return juce::String(printable);
 }

@@ -204,6 +204,12 @@ TEST(DownloadListenerProtocol, CommandIsAddUnlessAStringSaysOtherwise)
 
 TEST(DownloadListenerProtocol, OnlyTheExtensionMaySend)
 {
+    // Found by the fuzz target: turned into text for the log as it came, these bytes made the
+    // framework's UTF-8 reading run past the end of the buffer.
+    const std::string originNotUtf8 = "7.0.0.1:3564$nulleampl" + std::string(6, '\xC8')
+                                    + R"({"links":[{"url":"httMMMMMMMMMMMMMMMMMMMMMMMMMps://a/b"}]})"
+                                    + std::string(113, '\xC8') + "evi\xFF\xFF";
+
     using Headers = std::vector<std::pair<std::string, std::string>>;
     struct Row
     {
@@ -224,6 +230,9 @@ TEST(DownloadListenerProtocol, OnlyTheExtensionMaySend)
         { "local file", { { "Host", "127.0.0.1:35648" }, { "Origin", "file://" } }, false },
         { "sandboxed page", { { "Host", "127.0.0.1:35648" }, { "Origin", "null" } }, false },
         { "empty Origin", { { "Host", "127.0.0.1:35648" }, { "Origin", "" } }, false },
+        // Header bytes need not be UTF-8; a truncated sequence at the end must not be read past.
+        { "Origin not UTF-8", { { "Host", "127.0.0.1:35648" }, { "Origin", originNotUtf8 } }, false },
+        { "Host not UTF-8", { { "Host", "127.0.0.1:35648\xF0\x9F" } }, false },
         { "extension scheme alone", { { "Host", "127.0.0.1:35648" }, { "Origin", "chrome-extension://" } }, false },
         { "two Origins",
           { { "Host", "127.0.0.1:35648" }, { "Origin", "chrome-extension://abc" }, { "Origin", "https://evil.example" } },
