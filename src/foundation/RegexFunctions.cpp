@@ -1,5 +1,7 @@
 #include "RegexFunctions.h"
 
+#include "Utf8Text.h"
+
 #include <regex>
 #include <string>
 
@@ -10,5 +12,5 @@ juce::String RegexFunctions::replace(const juce::String& text, const juce::Strin
     const std::regex expression(pattern.toStdString(), std::regex::ECMAScript);
     const std::string result = std::regex_replace(bytes, expression, replacement.toStdString(),
                                                   std::regex_constants::format_default);
-    return juce::String::fromUTF8(result.data(), static_cast<int>(result.size()));
+    return Utf8Text::fromBytes(result);
 }

@@ -1,5 +1,7 @@
 #include "Db.h"
 
+#include "Utf8Text.h"
+
 #include "FileKeyStore.h"
 #include "SecretCipher.h"
 
@@ -10,17 +12,12 @@ JUCE_IMPLEMENT_SINGLETON(Db)
 
 namespace
 {
-juce::String textOfUtf8(const std::string& bytes)
-{
-    return juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
-}
-
 // The key as the store holds it: its bytes up to the first zero byte, read as UTF-8.
 juce::String keyFromStoredData(const juce::MemoryBlock& data)
 {
     const auto* bytes = static_cast<const char*>(data.getData());
     const auto* end = std::find(bytes, bytes + data.getSize(), '\0');
-    return juce::String::fromUTF8(bytes, static_cast<int>(end - bytes));
+    return Utf8Text::fromBytes(bytes, static_cast<size_t>(end - bytes));
 }
 } // namespace
 
@@ -64,7 +61,7 @@ void Db::loadUnderLock()
     // Every row is read before the cache changes, so a failed read leaves it as it was.
     const auto rows = storage.getAll<DbSetting>();
     for (const auto& row : rows)
-        settingsCache.set(textOfUtf8(row.key), textOfUtf8(row.value));
+        settingsCache.set(Utf8Text::fromBytes(row.key), Utf8Text::fromBytes(row.value));
 }
 
 juce::String Db::encrypt(const juce::String& text) const

@@ -3,14 +3,14 @@
 #include "Db.h"
 
 #include "NumberText.h"
+#include "Utf8Text.h"
 
 namespace
 {
-// Rows may have been damaged or edited by hand, so their bytes are not trusted to be UTF-8: the
-// pointer form reads any byte sequence without complaint and stops at a zero byte.
+// Rows may have been damaged or edited by hand, so their bytes are not trusted to be UTF-8.
 juce::String textOf(const std::string& bytes)
 {
-    return juce::String(juce::CharPointer_UTF8(bytes.c_str()));
+    return Utf8Text::fromBytes(bytes);
 }
 
 juce::String chunkListText(const juce::Array<juce::int64>& chunks)
