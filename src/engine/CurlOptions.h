@@ -2,7 +2,6 @@
 
 #include <curl/curl.h>
 
-
 // The libcurl options every request of the engine shares.
 class CurlOptions
 {
