@@ -4,6 +4,7 @@
 #include "SecretCipher.h"
 
 #include <algorithm>
+#include <string>
 
 JUCE_IMPLEMENT_SINGLETON(Db)
 
@@ -25,6 +26,8 @@ juce::String keyFromStoredData(const juce::MemoryBlock& data)
 
 Db::~Db()
 {
+    // Readers that found this instance finish before it goes; later ones find none.
+    const juce::ScopedWriteLock gate(liveInstanceGate());
     clearSingletonInstance();
 }
 
@@ -145,3 +148,31 @@ void Db::logQuietly(const juce::String& message) noexcept
         // Nowhere left to report to.
     }
 }
+
+// ---- Settings rows ----
+
+void Db::setSetting(const juce::String& key, const juce::String& value, bool encrypt)
+{
+    withStorage([&](const DbStorage& storage) {
+        const auto stored = encrypt ? this->encrypt(value) : value;
+        // An empty cipher text for a non-empty value means the key is missing: storing it would
+        // erase the secret, so the write is refused and the row keeps what it holds.
+        if (encrypt && stored.isEmpty() && value.isNotEmpty())
+            throw DbError("The database key is not set; the setting " + key.toStdString() + " was not stored");
+        storage.replace(DbSetting { key.toStdString(), stored.toStdString() });
+        settingsCache.set(key, stored);
+    });
+}
+
+void Db::setSetting(const juce::String& key, long long number)
+{
+    setSetting(key, juce::String(std::to_string(number)), false);
+}
+
+juce::ReadWriteLock& Db::liveInstanceGate()
+{
+    static juce::ReadWriteLock gate;
+    return gate;
+}
+
+// ---- end of settings rows ----

@@ -100,10 +100,37 @@ public:
         return false;
     }
 
+    // ---- Settings rows ----
+
+    // The text write: stores (key, value) with a REPLACE, encrypted when encrypt is set, then sets
+    // the cache entry to the stored text. Raises DbError when the row is not written (also when a
+    // value is to be encrypted but the database key is not set); row and cache then keep their
+    // previous value. Takes lock for the whole write.
+    void setSetting(const juce::String& key, const juce::String& value, bool encrypt = false);
+    // The number write: the number's decimal text through the text write, never encrypted.
+    void setSetting(const juce::String& key, long long number);
+
+    // Runs operation(Db&) on the current instance, or returns fallback when there is none, without
+    // creating one. An instance being deleted waits in its destructor until every run that found
+    // it has returned, so a reader on another thread never touches a deleted Db. operation must
+    // not call deleteInstance or getInstance.
+    template <typename Operation, typename Result>
+    static Result withLiveInstance(Operation&& operation, Result fallback)
+    {
+        const juce::ScopedReadLock gate(liveInstanceGate());
+        if (auto* instance = getInstanceWithoutCreating())
+            return operation(*instance);
+        return fallback;
+    }
+
+    // ---- end of settings rows ----
+
     JUCE_DECLARE_SINGLETON(Db, false)
 
 private:
     Db() = default;
+
+    static juce::ReadWriteLock& liveInstanceGate();
 
     void loadUnderLock();
     bool hasUsableKey() const;
