@@ -6,6 +6,7 @@
 #include "DownloadSettings.h"
 #include "DownloadSpec.h"
 #include "DownloadSpecJob.h"
+#include "ContentRange.h"
 
 #include "DataSizes.h"
 #include "Filenames.h"
@@ -50,6 +51,10 @@ juce::int64 freeSpaceFor(const juce::File& destination)
         existing = existing.getParentDirectory();
     return existing.getBytesFreeOnVolume();
 }
+}
+
+Download::Download(const DownloadInfo& record) : Download(record, Environment())
+{
 }
 
 Download::Download(const DownloadInfo& record, Environment environment)
@@ -468,7 +473,7 @@ bool Download::prepareDestination()
         missing = resumesFromCounts ? length - info.getBytesDone() : length;
     }
 
-    if (info.destination.isEmpty() || !claimDestination(destination))
+    if (destination == juce::File() || !claimDestination(destination))
     {
         writeLog("The destination is in use by another download: " + destination.getFullPathName());
         failWith(DownloadInfo::cantWriteToDestination);
@@ -794,8 +799,9 @@ void Download::handleFinishedTransfers()
             continue;
         }
 
-        judgeFinishedTransfer(**found, result, completedStreamLength);
-        removeChunk(**found, (*found)->requestedStart >= 0 || (*found)->target < 0 || (*found)->bytesDone >= (*found)->target);
+        const bool complete = judgeFinishedTransfer(**found, result, completedStreamLength);
+        // A whole-file stream that did not end complete starts again from byte 0.
+        removeChunk(**found, (*found)->requestedStart >= 0 || complete);
         removedAny = true;
     }
 
@@ -812,21 +818,21 @@ void Download::handleFinishedTransfers()
     }
 }
 
-void Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
+bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
                                      std::optional<juce::int64>& completedStreamLength)
 {
     const auto index = juce::String(chunk.index);
     if (chunk.ending == ActiveChunk::Ending::writeFailed || chunk.ending == ActiveChunk::Ending::restart)
-        return;
+        return false;
     if (chunk.ending == ActiveChunk::Ending::reachedEnd)
     {
         writeLog("Chunk finished (chunk=" + index + ")");
-        return;
+        return true;
     }
 
     CURL* handle = chunk.easy.get();
     long code = chunk.responseCode;
-    if (code == 0)
+    if (!chunk.replyChecked)
     {
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
         chunk.http = isHttpScheme(handle);
@@ -836,24 +842,25 @@ void Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
     {
         writeLog("The server refused the byte range, fetching the whole file from byte 0");
         pendingRestart = Restart { info.length, false };
-        return;
+        return false;
     }
 
-    const bool transferOk = result == CURLE_OK && (!chunk.http || is2xx(code)) && (chunk.acceptedReply || chunk.target == 0 || !chunk.http);
+    // A transfer is done only when libcurl says it ended well (for HTTP also with a 2xx status
+    // whose reply was usable); the byte counts then say whether the chunk is complete.
+    const bool replyRefused = chunk.replyChecked && !chunk.acceptedReply;
+    const bool transferOk = result == CURLE_OK && (!chunk.http || is2xx(code)) && !replyRefused;
     if (transferOk)
     {
-        if (chunk.target < 0)
+        if (chunk.target < 0 || chunk.bytesDone >= chunk.target)
         {
-            completedStreamLength = chunk.bytesDone;
+            // A stream of unknown length, and an empty file, end complete here: their length is
+            // what arrived.
+            if (chunk.target <= 0)
+                completedStreamLength = chunk.bytesDone;
             writeLog("Chunk finished (chunk=" + index + ")");
+            return true;
         }
-        else if (chunk.bytesDone >= chunk.target)
-        {
-            if (chunk.target == 0)
-                completedStreamLength = 0;
-            writeLog("Chunk finished (chunk=" + index + ")");
-        }
-        else
+
         {
             writeLog("Chunk ended early (chunk=" + index + ", " + juce::String(chunk.bytesDone) + " of "
                      + juce::String(chunk.target) + " bytes)");
@@ -862,7 +869,7 @@ void Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
             if (chunk.requestedStart < 0 || chunk.bytesDone == chunk.bytesAtStart)
                 recordFailure(code);
         }
-        return;
+        return false;
     }
 
     if (!gotData && (!chunk.http || !is2xx(code)))
@@ -872,7 +879,7 @@ void Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
             writeLog(juce::String("Transfer error: ") + curl_easy_strerror(result));
         info.error = DownloadInfo::httpError;
         info.httpErrorCode = static_cast<int>(code);
-        return;
+        return false;
     }
 
     if (chunk.http && code > 0 && !is2xx(code))
@@ -882,6 +889,7 @@ void Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
     if (result != CURLE_OK)
         writeLog(juce::String("Transfer error: ") + curl_easy_strerror(result));
     recordFailure(code);
+    return false;
 }
 
 void Download::recordFailure(long code)
@@ -998,7 +1006,7 @@ void Download::syncAndPublish()
 {
     if (unsyncedBytes > 0 && !file.sync())
     {
-        writeLog("Unable to write to " + juce::File(info.destination).getFullPathName() + ": " + file.getLastError());
+        writeLog("Unable to write to " + getInfo().destination + ": " + file.getLastError());
         writeFailed = true;
         return;
     }
@@ -1034,7 +1042,7 @@ void Download::endTransfers()
             syncAndPublish();
         if (!file.close() && !writeFailed)
         {
-            writeLog("Unable to write to " + juce::File(info.destination).getFullPathName() + ": " + file.getLastError());
+            writeLog("Unable to write to " + getInfo().destination + ": " + file.getLastError());
             writeFailed = true;
         }
     }

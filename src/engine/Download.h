@@ -103,7 +103,8 @@ public:
         std::shared_ptr<SpeedLimit> globalLimit;
     };
 
-    explicit Download(const DownloadInfo& info, Environment environment = {});
+    explicit Download(const DownloadInfo& info);
+    Download(const DownloadInfo& info, Environment environment);
     // Stops the thread if it still runs; the owner normally stops it first.
     ~Download() override;
 
@@ -177,7 +178,7 @@ private:
     bool isComplete();
     bool isTableComplete() const;
     void handleFinishedTransfers();
-    void judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result, std::optional<juce::int64>& completedStreamLength);
+    bool judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result, std::optional<juce::int64>& completedStreamLength);
     void recordFailure(long code);
     void startNextChunk();
     void startChunk(int index);

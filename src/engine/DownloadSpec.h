@@ -12,7 +12,7 @@ public:
     static constexpr juce::int64 minChunkSize = 8 * mebibyte;
     static constexpr juce::int64 maxChunkSize = 256 * mebibyte;
 
-    ~DownloadSpec() override;
+    ~DownloadSpec();
 
     // The chunk size of a file: about a tenth of it in whole MiB, from 8 to 256 MiB, when it is
     // at least 1 MiB and takes ranges; otherwise the whole length (so one chunk).
