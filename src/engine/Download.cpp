@@ -226,7 +226,7 @@ int Download::getNextChunk()
     const auto maxConnections = juce::jmax<juce::int64>(1, getSettings().getMaxConnectionsPerDownload());
 
     const juce::ScopedLock lock(infoLock);
-    if (static_cast<juce::int64>(activeChunks.size()) >= maxConnections)
+    if (isTableComplete() || static_cast<juce::int64>(activeChunks.size()) >= maxConnections)
         return -1;
 
     juce::Array<int> running;
@@ -847,6 +847,13 @@ bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
 
     // A transfer is done only when libcurl says it ended well (for HTTP also with a 2xx status
     // whose reply was usable); the byte counts then say whether the chunk is complete.
+    // A verified range that arrived whole is complete, however the connection ended.
+    if (chunk.requestedStart >= 0 && chunk.acceptedReply && chunk.bytesDone >= chunk.target)
+    {
+        writeLog("Chunk finished (chunk=" + index + ")");
+        return true;
+    }
+
     const bool replyRefused = chunk.replyChecked && !chunk.acceptedReply;
     const bool transferOk = result == CURLE_OK && (!chunk.http || is2xx(code)) && !replyRefused;
     if (transferOk)
