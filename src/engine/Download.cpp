@@ -548,6 +548,11 @@ void Download::transferLoop()
                 break;
         }
 
+        {
+            // A changed limit of the download itself applies within one pass.
+            const juce::ScopedLock lock(infoLock);
+            ownSpeedLimit->setLimit(info.maxDownloadRate);
+        }
         startNextChunk();
         waitAndPerform();
         if (pendingRestart)
@@ -556,9 +561,6 @@ void Download::transferLoop()
 
         if (unsyncedBytes > 0 && now() - lastSyncTime >= timing.syncIntervalMilliseconds)
             syncAndPublish();
-
-        const juce::ScopedLock lock(infoLock);
-        ownSpeedLimit->setLimit(info.maxDownloadRate);
     }
 }
 
