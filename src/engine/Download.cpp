@@ -138,8 +138,9 @@ void Download::reset()
         info.httpErrorCode = 0;
         info.needsInfo = true;
 
+        // Only a plain file that no other download holds is ours to delete.
         const juce::File destination(info.destination);
-        if (info.destination.isNotEmpty() && destination.existsAsFile() && destination.hasWriteAccess()
+        if (info.destination.isNotEmpty() && DestinationFile::isRegularFile(destination) && destination.hasWriteAccess()
             && claimDestination(destination))
             destination.deleteFile();
     }
@@ -594,6 +595,14 @@ void Download::startChunk(int index)
     {
         chunk->bytesDone = info.getChunkBytesDone(index);
         chunk->requestedStart = chunk->chunkStart + chunk->bytesDone;
+    }
+    else if (!file.truncate(0))
+    {
+        // A whole-file stream starts at byte 0: nothing of an earlier, longer attempt may stay
+        // behind its end.
+        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
+        writeFailed = true;
+        return;
     }
     chunk->bytesAtStart = chunk->bytesDone;
     chunk->lastDataTime = now();

@@ -162,6 +162,9 @@ TEST_F(DownloadTest, FirstRunFailures)
     const Case cases[] = {
         { "probe 404", server.url("/missing"), true, 404, { "Unable to load download info, exiting" }, false },
         { "probe refused", closed.url("/file"), true, 0, { "Unable to load download info, exiting" }, false },
+        { "ftp probe refused", "ftp://127.0.0.1:" + std::to_string(closed.getPort()) + "/file", true, 0,
+          { "Unable to load download info, exiting" }, false },
+        { "other scheme", "file:///etc/hostname", true, 0, { "Unable to load download info, exiting" }, false },
         { "first chunk 404", server.url("/missing"), false, 404, { "Download failed with (http code=404)" }, true },
         { "first chunk refused", closed.url("/file"), false, 0, { "Download failed" }, true },
     };
@@ -333,4 +336,29 @@ TEST_F(DownloadTest, FailedWriteEndsAsCantWriteToDestination)
     ASSERT_TRUE(runToEnd(*linked));
     EXPECT_EQ(linked->getInfo().error, DownloadInfo::cantWriteToDestination);
     EXPECT_EQ(target.loadFileAsString(), "keep me");
+}
+
+TEST_F(DownloadTest, StreamOfUnknownLengthStartsAgainFromAnEmptyFile)
+{
+    auto longFirst = patternFile(300000);
+    longFirst.chunked = true;
+    longFirst.closeAfterBytes = 200000;
+    server.serveFile("/stream", longFirst);
+
+    auto timing = fastTiming();
+    timing.failureBackoffMilliseconds = 400;
+    auto download = makeDownload(probedRecord(server.url("/stream")), timing);
+    download->startThread();
+
+    // After the first attempt broke off, the server's file becomes shorter than what was written.
+    ASSERT_TRUE(eventually([&] { return logContains("Chunk failed (chunk=0)"); }));
+    auto shorter = patternFile(100000);
+    shorter.chunked = true;
+    server.serveFile("/stream", shorter);
+
+    ASSERT_TRUE(saver.waitForCompletions(1, runTimeout));
+    download->waitForThreadToExit(5000);
+    EXPECT_TRUE(download->isFinished());
+    EXPECT_EQ(download->getInfo().length, 100000) << "a finished stream records its length";
+    EXPECT_TRUE(BytePattern::fileMatches(download->getInfo().destination.toStdString(), 100000));
 }
