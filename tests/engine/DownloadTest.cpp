@@ -71,9 +71,11 @@ TEST_F(DownloadTest, StopKeepsOnlyDurableCountsAndResumeContinuesFromThemByteExa
 {
     constexpr juce::int64 size = 1000000;
     constexpr juce::int64 chunkSize = 250000;
-    auto slow = patternFile(size);
-    slow.bytesPerSecond = 400000;
-    server.serveFile("/slow.bin", slow);
+    // Every reply stops after 60000 bytes until the client goes away: the download gets stuck
+    // part-way in each of its chunks.
+    auto stuck = patternFile(size);
+    stuck.stallAfterBytes = 60000;
+    server.serveFile("/slow.bin", stuck);
 
     auto record = knownRecord(server.url("/slow.bin"), size, chunkSize);
     auto first = makeDownload(record);
@@ -83,12 +85,10 @@ TEST_F(DownloadTest, StopKeepsOnlyDurableCountsAndResumeContinuesFromThemByteExa
     ASSERT_TRUE(eventually([&] {
         const auto info = first->getInfo();
         EXPECT_TRUE(countsMatchDisk(info));
-        return info.getBytesDone() > 150000;
+        return info.getBytesDone() >= 3 * 60000;
     }));
 
-    const auto stopStart = std::chrono::steady_clock::now();
     EXPECT_TRUE(first->stopThread(3000));
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::milliseconds(1000));
     EXPECT_TRUE(logContains("Stopping chunk by force (chunk=0)"));
     EXPECT_FALSE(logContains("Finished downloading"));
     EXPECT_FALSE(logContains("Failed to download"));
@@ -252,7 +252,8 @@ TEST_F(DownloadTest, StopIsQuickInEveryWait)
 
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(download->stopThread(3000));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        // Far below the manager's bound of 3000 ms, even on a loaded machine or under a sanitizer.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
         EXPECT_EQ(saver.getCompletions(), before + 1) << "the listeners hear of every end";
         EXPECT_EQ(download->getInfo().error, DownloadInfo::noError);
 

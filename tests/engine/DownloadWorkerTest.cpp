@@ -133,3 +133,15 @@ TEST_F(DownloadWorkerTest, ResetDoesNothingWhileRunning)
     EXPECT_TRUE(juce::File(download->getInfo().destination).exists());
     download->stopThread(3000);
 }
+
+TEST_F(DownloadWorkerTest, LoggedLinksHideTheirCredentials)
+{
+    server.serveStatus("/secret", 404);
+    const auto url = "http://user:hunter2@127.0.0.1:" + std::to_string(server.getPort()) + "/secret";
+    auto download = makeDownload(probedRecord(url));
+    ASSERT_TRUE(runToEnd(*download));
+
+    EXPECT_TRUE(logContains("Requesting info for "));
+    for (const auto& line : log.getLines())
+        EXPECT_FALSE(line.contains("hunter2")) << line;
+}
