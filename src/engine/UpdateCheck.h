@@ -28,8 +28,8 @@ public:
 
     // Abandons a running check (within Api::stopCheckIntervalMilliseconds, as the fetch notices)
     // and waits for its thread; nothing is killed. A callback already under way is waited for,
-    // so it must not wait for a lock that the destroying thread holds. No callback runs after
-    // the destructor returned.
+    // so it must not wait for a lock that the destroying thread holds, nor destroy this object.
+    // No callback runs after the destructor returned.
     ~UpdateCheck();
 
     UpdateCheck(const UpdateCheck&) = delete;
