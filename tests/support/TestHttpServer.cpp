@@ -213,6 +213,24 @@ void TestHttpServer::serveStatus(const std::string& path, int status)
     setRoute(path, std::move(route));
 }
 
+void TestHttpServer::serveText(const std::string& path, Text text)
+{
+    Route route;
+    route.kind = Route::Kind::text;
+    route.status = text.status;
+    route.text = std::move(text);
+    setRoute(path, std::move(route));
+}
+
+void TestHttpServer::releaseHeldResponses()
+{
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        heldReleased = true;
+    }
+    wake.notify_all();
+}
+
 void TestHttpServer::setRoute(const std::string& path, Route route)
 {
     const std::lock_guard<std::mutex> guard(lock);
@@ -276,6 +294,9 @@ void TestHttpServer::logRequest(const httplib::Request& request)
     Request entry;
     entry.method = request.method;
     entry.path = request.path;
+    const auto questionMark = request.target.find('?');
+    if (questionMark != std::string::npos)
+        entry.query = request.target.substr(questionMark + 1);
     entry.range = request.get_header_value("Range");
     entry.cookie = request.get_header_value("Cookie");
     entry.referer = request.get_header_value("Referer");
@@ -316,6 +337,24 @@ void TestHttpServer::handle(const httplib::Request& request, httplib::Response& 
             if (route.status == 401)
                 response.set_header("WWW-Authenticate", "Basic realm=\"kel-test\"");
             response.set_content("status " + std::to_string(route.status), "text/plain");
+            break;
+
+        case Route::Kind::text:
+            if (route.text.held)
+            {
+                std::unique_lock<std::mutex> guard(lock);
+                wake.wait(guard, [this] { return stopping || heldReleased; });
+            }
+            response.status = route.text.status;
+            if (route.text.chunked)
+                response.set_chunked_content_provider(
+                    route.text.contentType, [body = route.text.body](size_t, httplib::DataSink& sink) {
+                        sink.write(body.data(), body.size());
+                        sink.done();
+                        return true;
+                    });
+            else
+                response.set_content(route.text.body, route.text.contentType);
             break;
 
         case Route::Kind::file:

@@ -19,8 +19,8 @@ class DataSink;
 }
 
 // An HTTP server for tests, in process, on a loopback address and an ephemeral port. It serves
-// files whose bytes follow BytePattern, redirects and bare statuses, and can be told to misbehave
-// per file the way real servers do. Every request is logged. Each connection carries one request
+// files whose bytes follow BytePattern, given texts, redirects and bare statuses, and can be told
+// to misbehave per file the way real servers do. Every request is logged. Each connection carries one request
 // and runs on a thread of its own; stop() (also run by the destructor) wakes stalled and
 // trickling responses, so it returns promptly.
 class TestHttpServer
@@ -66,10 +66,24 @@ public:
         std::vector<std::pair<std::string, std::string>> headers;
     };
 
+    // A fixed body, e.g. a JSON document or an HTML page.
+    struct Text
+    {
+        int status = 200;
+        std::string body;
+        std::string contentType = "application/json";
+        // Transfer-Encoding: chunked without any Content-Length.
+        bool chunked = false;
+        // Keeps the response back, before any header is sent, until releaseHeldResponses() or
+        // stop(): a client sees a server that accepted the connection and does not answer.
+        bool held = false;
+    };
+
     struct Request
     {
         std::string method;
         std::string path;
+        std::string query; // the part of the target after "?", as sent
         std::string range;
         std::string cookie;
         std::string referer;
@@ -91,6 +105,9 @@ public:
     void serveRedirect(const std::string& path, const std::string& location, int status = 302);
     // A short text body with the status; 401 also carries a Basic challenge.
     void serveStatus(const std::string& path, int status);
+    void serveText(const std::string& path, Text text);
+    // Lets every held text response go, now and from then on.
+    void releaseHeldResponses();
 
     const std::string& getAddress() const { return address; }
     int getPort() const { return port; }
@@ -109,9 +126,10 @@ public:
 private:
     struct Route
     {
-        enum class Kind { file, redirect, status };
+        enum class Kind { file, redirect, status, text };
         Kind kind = Kind::status;
         File file;
+        Text text;
         std::string location;
         int status = 404;
         int rangedRequests = 0;
@@ -138,6 +156,7 @@ private:
     mutable std::mutex lock;
     std::condition_variable wake;
     bool stopping = false;
+    bool heldReleased = false;
     std::map<std::string, Route> routes;
     std::vector<Request> log;
     int openConnections = 0;
