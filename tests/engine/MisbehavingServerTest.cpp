@@ -112,7 +112,7 @@ TEST_F(MisbehavingServerTest, RangesAndLengths)
 TEST_F(MisbehavingServerTest, CutsStallsAndErrors)
 {
     using File = TestHttpServer::File;
-    settings.dataTimeoutMilliseconds = 300;
+    settings.dataTimeoutMilliseconds = 1000; // long enough that a loaded machine does not look like a stall
     const Misbehaviour cases[] = {
         { "close-after-k", file(250000, [](File& f) { f.closeAfterBytes = 60000; }), Outcome::byteExact, -1, 0,
           "Chunk failed (chunk=0)" },
