@@ -350,7 +350,8 @@ void Manager::addDownload(DownloadInfo& info)
 void Manager::resetDownload(const juce::String& id)
 {
     const juce::ScopedLock scopedLock(lock);
-    if (indexOf(id) >= 0)
+    // A download on its way out is not reset: a reset deletes the file, a removal never does.
+    if (indexOf(id) >= 0 && !pendingDeletes.contains(id))
         pendingResets.addIfNotAlreadyThere(id);
 }
 
@@ -1129,7 +1130,7 @@ void Manager::carryOutResets()
             id = pendingResets[0];
             pendingResets.remove(0);
             download = find(id);
-            if (download == nullptr)
+            if (download == nullptr || pendingDeletes.contains(id))
                 continue;
             if (heldForMove.contains(id))
             {
