@@ -1224,10 +1224,9 @@ void Manager::shutDown()
 
     // Every download is asked at once, so they stop in parallel within one bound.
     for (auto* download : all)
-    {
         log("Stopping download " + download->getId() + " (Shutting down)");
+    for (auto* download : all)
         download->signalThreadShouldExit();
-    }
     const auto deadline = now() + environment.timing.downloadStopMilliseconds;
     for (auto* download : all)
         if (!waitUntilStopped(*download, deadline))
