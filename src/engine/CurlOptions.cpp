@@ -1,5 +1,21 @@
 #include "CurlOptions.h"
 
+#include "Api.h"
+
+namespace
+{
+// libcurl calls this once the connection for a request is made and before the request is sent;
+// the handle's effective address is then the one about to be asked, a redirect's target included.
+int refuseInsecureAddress(void* handle, char*, char*, int, int)
+{
+    const char* address = nullptr;
+    if (curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_EFFECTIVE_URL, &address) != CURLE_OK
+        || address == nullptr || !Api::isSecureAddress(juce::String::fromUTF8(address)))
+        return CURL_PREREQFUNC_ABORT;
+    return CURL_PREREQFUNC_OK;
+}
+}
+
 CURLcode CurlOptions::applyTransferDefaults(CURL* handle)
 {
     CURLcode result = curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L);
@@ -20,4 +36,12 @@ CURLcode CurlOptions::restrictProtocols(CURL* handle)
     if (result != CURLE_OK)
         return result;
     return curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, allowedProtocols);
+}
+
+CURLcode CurlOptions::allowSecureAddressesOnly(CURL* handle)
+{
+    const auto result = curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &refuseInsecureAddress);
+    if (result != CURLE_OK)
+        return result;
+    return curl_easy_setopt(handle, CURLOPT_PREREQDATA, handle);
 }

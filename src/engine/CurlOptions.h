@@ -17,4 +17,10 @@ public:
 
     // Limits the first request and every redirect to allowedProtocols.
     static CURLcode restrictProtocols(CURL* handle);
+
+    // Refuses, before anything is sent, every request of the handle (the first and each redirect)
+    // whose address is neither HTTPS nor plain HTTP to the loopback interface
+    // (Api::isSecureAddress); the transfer then ends with CURLE_ABORTED_BY_CALLBACK. For fetching
+    // code that no checksum vouches for.
+    static CURLcode allowSecureAddressesOnly(CURL* handle);
 };

@@ -63,6 +63,7 @@ Download::Download(const DownloadInfo& record, Environment environment)
       saver(environment.saver),
       settings(environment.settings),
       timing(environment.timing),
+      secureAddressesOnly(environment.secureAddressesOnly),
       ownSpeedLimit(std::make_shared<SpeedLimit>()),
       shortId(newShortId()),
       rateMeter(environment.timing.rateSampleMilliseconds)
@@ -348,6 +349,7 @@ void Download::fetchInfo()
         request.proxyAuth = currentSettings.getProxyAuth();
     request.dataTimeoutMilliseconds = currentSettings.getDataTimeoutMilliseconds();
     request.waitMilliseconds = timing.transferWaitMilliseconds;
+    request.secureAddressesOnly = secureAddressesOnly;
 
     auto ticket = std::make_shared<DownloadSpecTicket>();
     {
@@ -612,6 +614,12 @@ void Download::startChunk(int index)
 
     CURL* handle = chunk->easy.get();
     CurlOptions::applyTransferDefaults(handle);
+    if (secureAddressesOnly && CurlOptions::allowSecureAddressesOnly(handle) != CURLE_OK)
+    {
+        writeLog("Unable to restrict the transfer to secure addresses");
+        failWith(DownloadInfo::httpError);
+        return;
+    }
     curl_easy_setopt(handle, CURLOPT_URL, info.source.toRawUTF8());
     if (curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, receiveBufferSize) != CURLE_OK)
         writeLog("Unable to set buffer size to 128k");

@@ -68,6 +68,9 @@ public:
         DownloadSaver* saver = nullptr;       // stores the record; none: nothing is stored
         DownloadSettings* settings = nullptr; // none: the program's stored settings
         Timing timing;
+        // Only HTTPS or loopback HTTP addresses are fetched, redirects included; for code that no
+        // checksum vouches for.
+        bool secureAddressesOnly = false;
     };
 
     // One running transfer of a chunk. Everything but responseCode and acceptedReply is used on
@@ -196,6 +199,7 @@ private:
     DownloadSaver* const saver;
     DownloadSettings* const settings;
     const Timing timing;
+    const bool secureAddressesOnly;
 
     // Guarded by infoLock.
     juce::Array<Listener*> listeners;

@@ -54,6 +54,8 @@ DownloadSpecInfo DownloadSpecJob::probe()
     CURL* handle = easy.get();
 
     CurlOptions::applyTransferDefaults(handle);
+    if (request.secureAddressesOnly && CurlOptions::allowSecureAddressesOnly(handle) != CURLE_OK)
+        return info; // not probed, so not succeeded
     curl_easy_setopt(handle, CURLOPT_URL, request.url.toRawUTF8());
     curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &DownloadSpecJob::headerCallback);
     curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);

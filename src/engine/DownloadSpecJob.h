@@ -28,6 +28,8 @@ public:
         juce::String proxyAuth;
         juce::int64 dataTimeoutMilliseconds = 120000;
         int waitMilliseconds = 100; // longest single wait for network activity
+        // Only HTTPS or loopback HTTP, on every redirect too (CurlOptions::allowSecureAddressesOnly).
+        bool secureAddressesOnly = false;
     };
 
     // Content-Disposition values longer than this are cut before they are searched.

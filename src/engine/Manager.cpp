@@ -112,6 +112,8 @@ Manager::Manager(Environment managerEnvironment)
 {
     gate = std::make_unique<DownloadCallbackGate>(*this, *this);
     curl = CurlGlobal::acquire();
+    if (environment.checkForUpdates)
+        updateCheckHook = [this](bool manual) { checkForUpdates(manual); }; // see "Update check wiring"
 }
 
 Manager::~Manager()
@@ -127,6 +129,9 @@ Manager::~Manager()
     }
 
     DownloadSpec::deleteInstance();
+#if KEL_MANAGER_HAS_UPDATER
+    updateCheck.reset(); // joins a running check before libcurl may be released below
+#endif
     listeners->close();
 
     bool leftRunning = false;
@@ -917,6 +922,10 @@ bool Manager::isUpdateCheckRequested()
 bool Manager::isCheckingForUpdates()
 {
     const juce::ScopedLock scopedLock(lock);
+#if KEL_MANAGER_HAS_UPDATER
+    if (updateCheck != nullptr && updateCheck->isBusy())
+        return true;
+#endif
     return updateCheckRunning;
 }
 
@@ -947,6 +956,36 @@ void Manager::runUpdateCheckIfRequested()
         updateCheckRunning = false;
     });
     hook(manual);
+}
+
+//==================================================================================================
+// Update check wiring: the manager's own check runs on the update check's thread; its result
+// goes to the listeners through the registry, never through this object, so a result that
+// arrives while the manager is being destroyed reaches nobody and is simply deleted.
+
+void Manager::checkForUpdates(bool manual)
+{
+#if KEL_MANAGER_HAS_UPDATER
+    {
+        const juce::ScopedLock scopedLock(lock);
+        if (updateCheck == nullptr)
+            updateCheck = std::make_unique<UpdateCheck>([registry = listeners](std::unique_ptr<Updater::Info> info,
+                                                                               bool manualCheck) {
+                if (info == nullptr)
+                    return; // logged by the check; an empty feed is announced to nobody
+                std::shared_ptr<Updater::Info> shared(std::move(info));
+                juce::MessageManager::callAsync([registry, shared, manualCheck] {
+                    registry->callEach([&](Listener& listener) {
+                        listener.onNewVersionAvailable(shared.get(), manualCheck);
+                    });
+                });
+            });
+    }
+    // Outside the lock: the check's callback never takes it, but nothing here needs it either.
+    updateCheck->request(manual);
+#else
+    juce::ignoreUnused(manual);
+#endif
 }
 
 //==================================================================================================

@@ -19,6 +19,7 @@
 // The update check's result type comes with the update check; until that is part of the build
 // the manager's listeners have no slot for it.
 #if __has_include("Updater.h")
+#include "UpdateCheck.h"
 #include "Updater.h"
 #define KEL_MANAGER_HAS_UPDATER 1
 #endif
@@ -75,6 +76,9 @@ public:
         Download::Timing downloadTiming;
         DownloadSettings* downloadSettings = nullptr; // none: the program's stored settings
         FileOpener* fileOpener = nullptr;             // none: the desktop's opener
+        // false: update-check requests wait for a hook (setUpdateCheckHook) instead of asking the
+        // feed; for tests that must not reach out.
+        bool checkForUpdates = true;
     };
 
     Manager();
@@ -207,6 +211,10 @@ public:
     // Delivers a check's result to the listeners on the message thread.
     void postNewVersionAvailable(std::unique_ptr<Updater::Info> info, bool manual);
 #endif
+    // The manager's own check: hands the request to the update check's thread and returns at
+    // once, so a slow or broken feed never holds up this thread. The result (never an empty
+    // one) reaches every listener's onNewVersionAvailable on the message thread.
+    void checkForUpdates(bool manual);
 
     //==============================================================================================
     // Stores the download's record (an older copy never overwrites a newer one). Any thread.
@@ -287,6 +295,11 @@ private:
     bool updateCheckManual = false;
     bool updateCheckRunning = false;
     std::function<void(bool)> updateCheckHook;
+#if KEL_MANAGER_HAS_UPDATER
+    // Created with the manager when it checks for updates itself; destroyed (its thread joined)
+    // after this thread has stopped.
+    std::unique_ptr<UpdateCheck> updateCheck;
+#endif
 
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
 

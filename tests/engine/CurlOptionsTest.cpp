@@ -83,3 +83,42 @@ TEST(CurlOptions, CredentialsStayWithTheirHostAcrossRedirects)
     ASSERT_EQ(away.getRequests().size(), 1u);
     EXPECT_TRUE(away.getRequests()[0].authorization.empty());
 }
+
+// A name that resolves to the test server but is not a loopback name stands for any outside host
+// reached over plain HTTP.
+TEST(CurlOptions, SecureAddressesOnlyRefusesPlainHttpBeyondLoopbackOnEveryRedirect)
+{
+    TestHttpServer server;
+    server.serveFile("/file", smallFile());
+    const auto outside = "http://updates.test:" + std::to_string(server.getPort()) + "/file";
+    server.serveRedirect("/to-outside", outside);
+    server.serveRedirect("/to-loopback", server.url("/file"));
+    curl_slist* resolve = curl_slist_append(nullptr, ("updates.test:" + std::to_string(server.getPort()) + ":127.0.0.1").c_str());
+
+    const auto secureOnly = [&](CURL* handle) {
+        ASSERT_EQ(CurlOptions::applyTransferDefaults(handle), CURLE_OK);
+        ASSERT_EQ(CurlOptions::allowSecureAddressesOnly(handle), CURLE_OK);
+        curl_easy_setopt(handle, CURLOPT_RESOLVE, resolve);
+    };
+    const auto plain = [&](CURL* handle) {
+        transferDefaults(handle);
+        curl_easy_setopt(handle, CURLOPT_RESOLVE, resolve);
+    };
+
+    ASSERT_EQ(CurlTestClient::fetch(outside, plain).status, 200) << "the stand-in outside host answers";
+    server.clearLog();
+
+    for (const auto& url : { outside, server.url("/to-outside") })
+    {
+        const auto refused = CurlTestClient::fetch(url, secureOnly);
+        EXPECT_EQ(refused.code, CURLE_ABORTED_BY_CALLBACK) << url;
+        EXPECT_TRUE(refused.body.empty()) << url;
+    }
+    EXPECT_TRUE(server.getRequestsFor("/file").empty()) << "no request reaches the plain outside address";
+
+    const auto allowed = CurlTestClient::fetch(server.url("/to-loopback"), secureOnly);
+    EXPECT_EQ(allowed.code, CURLE_OK);
+    EXPECT_EQ(allowed.status, 200);
+    EXPECT_EQ(allowed.body.size(), 1000u);
+    curl_slist_free_all(resolve);
+}

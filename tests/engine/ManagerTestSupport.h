@@ -71,6 +71,7 @@ protected:
         result.downloadTiming = downloadTiming();
         result.downloadSettings = &settings;
         result.fileOpener = &opener;
+        result.checkForUpdates = false; // the update-check tests opt in
         return result;
     }
 

@@ -1,0 +1,29 @@
+#include "DownloadUpdate.h"
+
+#include "Languages.h"
+
+DownloadUpdate::DownloadUpdate(const Updater::Info& info, SelfUpdate::Environment environment)
+    : juce::ThreadWithProgressWindow(Languages::getInstance()->_get("Update_Downloading"), true, true,
+                                     cancelWaitMilliseconds, Languages::getInstance()->_get("Button_Cancel")),
+      update(info, std::move(environment))
+{
+}
+
+DownloadUpdate::~DownloadUpdate()
+{
+    stopThread(cancelWaitMilliseconds);
+}
+
+void DownloadUpdate::run()
+{
+    const auto result = update.run([this] { return threadShouldExit(); },
+                                   [this](double progress) { setProgress(progress); });
+    const juce::ScopedLock scopedLock(outcomeLock);
+    outcome = result;
+}
+
+std::optional<SelfUpdate::Outcome> DownloadUpdate::getOutcome() const
+{
+    const juce::ScopedLock scopedLock(outcomeLock);
+    return outcome;
+}
