@@ -868,8 +868,10 @@ bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
         chunk.http = isHttpScheme(handle);
     }
-    if (!chunk.http && result != CURLE_OK)
-        code = chunk.responseHeaders.getFtpRefusalCode();
+    // FTP is judged by libcurl's result; a failure keeps the reply that refused, not the reply to
+    // the QUIT that may have followed it.
+    if (!chunk.http)
+        code = result == CURLE_OK ? 0 : chunk.responseHeaders.getFtpRefusalCode();
 
     // Libcurl refuses a REST beyond the end of a file that shrank, before any data came.
     if (!chunk.http && chunk.requestedStart >= 0 && !chunk.replyChecked && ftpFileChanged(chunk))
