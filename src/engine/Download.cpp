@@ -382,6 +382,8 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
     if (!result.succeeded)
     {
         writeLog("Unable to load download info, exiting");
+        if (result.transferError.isNotEmpty())
+            writeLog("Transfer error: " + result.transferError);
         info.error = DownloadInfo::httpError;
         info.httpErrorCode = result.responseCode;
         return;
@@ -686,6 +688,9 @@ bool Download::checkReply(ActiveChunk& chunk)
     if (chunk.http && !is2xx(code))
         return false;
 
+    if (chunk.requestedStart >= 0 && !chunk.http && ftpFileChanged(chunk))
+        return false;
+
     if (chunk.requestedStart >= 0 && chunk.http)
     {
         // A ranged reply must be the range asked for, of the file we know; bytes of anything
@@ -734,6 +739,21 @@ bool Download::checkReply(ActiveChunk& chunk)
         }
     }
     chunk.acceptedReply = true;
+    return true;
+}
+
+bool Download::ftpFileChanged(ActiveChunk& chunk)
+{
+    // FTP has no Content-Range. Libcurl asks for the SIZE before every ranged RETR, and that
+    // size tells whether the file is still the one the counts were made of.
+    const auto size = chunk.responseHeaders.getFtpFileSize();
+    if (!size || *size == info.length)
+        return false;
+
+    writeLog("The file changed on the server (" + juce::String(*size) + " bytes instead of "
+             + juce::String(info.length) + "), starting again from byte 0");
+    chunk.ending = ActiveChunk::Ending::restart;
+    pendingRestart = Restart { *size, true };
     return true;
 }
 
@@ -856,6 +876,14 @@ bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
         curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
         chunk.http = isHttpScheme(handle);
     }
+    // FTP is judged by libcurl's result; a failure keeps the reply that refused, not the reply to
+    // the QUIT that may have followed it.
+    if (!chunk.http)
+        code = result == CURLE_OK ? 0 : chunk.responseHeaders.getFtpRefusalCode();
+
+    // Libcurl refuses a REST beyond the end of a file that shrank, before any data came.
+    if (!chunk.http && chunk.requestedStart >= 0 && !chunk.replyChecked && ftpFileChanged(chunk))
+        return false;
 
     if (chunk.requestedStart >= 0 && (result == CURLE_RANGE_ERROR || result == CURLE_FTP_COULDNT_USE_REST))
     {

@@ -194,6 +194,7 @@ private:
     juce::int64 getBytesWrittenNow();
 
     bool checkReply(ActiveChunk& chunk);
+    bool ftpFileChanged(ActiveChunk& chunk);
     void logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name);
 
     DownloadSaver* const saver;

@@ -5,7 +5,7 @@
 // What probing a link found out about the file behind it.
 struct DownloadSpecInfo
 {
-    int responseCode = 0;        // status of the final response (an FTP reply code for FTP); 0: none
+    int responseCode = 0;        // status of the final response (for FTP the refusing reply); 0: none
     juce::String url;            // where the file is fetched from
     juce::String originalUrl;    // the link that was probed
     juce::String contentType;    // empty when the server named none
@@ -16,4 +16,5 @@ struct DownloadSpecInfo
     bool resumable = false;      // byte ranges may be asked for
     // Whether the probe reached the file: a 2xx reply for HTTP; for FTP, libcurl's own verdict.
     bool succeeded = false;
+    juce::String transferError;  // libcurl's words for a transfer that failed; empty otherwise
 };

@@ -138,7 +138,11 @@ DownloadSpecInfo DownloadSpecJob::probe()
         // and a server that tells the size takes REST, libcurl's way of asking for a range.
         info.succeeded = gotData || (transferEnded && transferResult == CURLE_OK);
         info.resumable = info.contentLength >= 0;
+        if (!info.succeeded)
+            info.responseCode = responseHeaders.getFtpRefusalCode();
     }
+    if (transferEnded && transferResult != CURLE_OK)
+        info.transferError = curl_easy_strerror(transferResult);
     if (shouldStop())
         info.succeeded = false;
     return info;

@@ -47,6 +47,9 @@ void ResponseHeaders::addLine(std::string_view line)
         return;
     }
 
+    if (addFtpReply(line))
+        return;
+
     // An obsolete folded line continues the previous field's value.
     if (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
     {
@@ -64,6 +67,33 @@ void ResponseHeaders::addLine(std::string_view line)
     if (name.empty())
         return;
     fields.emplace_back(std::string(name), std::string(trimmed(line.substr(colon + 1))));
+}
+
+bool ResponseHeaders::addFtpReply(std::string_view line)
+{
+    // "NNN text", or "NNN-text" opening a reply of several lines. No header field looks like
+    // this: a field name holds no blank.
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    if (line.size() < 3 || !isDigit(line[0]) || !isDigit(line[1]) || !isDigit(line[2]))
+        return false;
+    const char separator = line.size() > 3 ? line[3] : '\n';
+    if (separator != ' ' && separator != '-' && separator != '\r' && separator != '\n')
+        return false;
+
+    const int code = (line[0] - '0') * 100 + (line[1] - '0') * 10 + (line[2] - '0');
+    if (code >= 400)
+        ftpRefusalCode = code;
+
+    const auto text = trimmed(line.substr(3));
+    if (code == 213 && separator == ' ' && !text.empty() && text.size() <= 18
+        && std::all_of(text.begin(), text.end(), isDigit))
+    {
+        int64_t size = 0;
+        for (const char digit : text)
+            size = size * 10 + (digit - '0');
+        ftpFileSize = size;
+    }
+    return true;
 }
 
 std::optional<std::string> ResponseHeaders::find(std::string_view name) const
@@ -85,4 +115,6 @@ void ResponseHeaders::clear()
 {
     statusLine.clear();
     fields.clear();
+    ftpFileSize.reset();
+    ftpRefusalCode = 0;
 }

@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -32,9 +33,22 @@ public:
     // The status line of the last response ("HTTP/1.1 200 OK"), empty before one arrived.
     const std::string& getStatusLine() const { return statusLine; }
 
+    // FTP answers with numbered replies ("213 10485760", "550 No such file"), which libcurl hands
+    // to the header callback like header lines; they are kept apart from the fields.
+    // The size in the last reply to SIZE (213 and a number; MDTM, also 213, is never asked for).
+    std::optional<int64_t> getFtpFileSize() const { return ftpFileSize; }
+    // The code of the last reply that refused a command (4xx or 5xx), 0 when none did. A failed
+    // FTP transfer ends at that refusal; the transfer's response code may instead hold the reply
+    // to the QUIT that libcurl sends when it closes the connection afterwards.
+    int getFtpRefusalCode() const { return ftpRefusalCode; }
+
     void clear();
 
 private:
+    bool addFtpReply(std::string_view line);
+
     std::string statusLine;
+    std::optional<int64_t> ftpFileSize;
+    int ftpRefusalCode = 0;
     std::vector<std::pair<std::string, std::string>> fields;
 };

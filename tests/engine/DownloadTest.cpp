@@ -190,6 +190,7 @@ TEST_F(DownloadTest, FirstRunFailures)
 
 TEST_F(DownloadTest, LaterFailureBacksOffAndRetriesFromTheCount)
 {
+    LogOnFailure logOnFailure(*this);
     constexpr juce::int64 size = 300000;
     auto file = patternFile(size);
     file.failRangedRequest = 2;
@@ -201,7 +202,10 @@ TEST_F(DownloadTest, LaterFailureBacksOffAndRetriesFromTheCount)
     ASSERT_TRUE(runToEnd(*download));
 
     EXPECT_TRUE(download->isFinished());
-    EXPECT_TRUE(logContains("Chunk failed with HTTP code 503 (chunk=1)"));
+    // The second ranged request to arrive fails; which chunk sent it depends on how the
+    // connections raced, but it is never the first.
+    EXPECT_TRUE(logContains("Chunk failed with HTTP code 503 (chunk="));
+    EXPECT_FALSE(logContains("Chunk failed with HTTP code 503 (chunk=0)"));
     EXPECT_TRUE(BytePattern::fileMatches(download->getInfo().destination.toStdString(), size));
 }
 

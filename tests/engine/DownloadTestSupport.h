@@ -205,8 +205,15 @@ protected:
     {
         const juce::File file(info.destination);
         juce::MemoryBlock data;
-        if (file.existsAsFile() && !file.loadFileAsData(data))
-            return ::testing::AssertionFailure() << "cannot read " << info.destination;
+        if (file.existsAsFile())
+        {
+            // Not loadFileAsData: it fails when the file grows while it is read, as it does
+            // while the download runs.
+            juce::FileInputStream in(file);
+            if (!in.openedOk())
+                return ::testing::AssertionFailure() << "cannot read " << info.destination;
+            in.readIntoMemoryBlock(data);
+        }
         const std::string_view bytes(static_cast<const char*>(data.getData()), data.getSize());
 
         const int chunkCount = info.usesByteRanges() ? info.getChunkCount() : 1;

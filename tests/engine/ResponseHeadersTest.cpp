@@ -5,6 +5,9 @@
 #include "ResponseHeaders.h"
 #include "TestHttpServer.h"
 
+#include <optional>
+#include <vector>
+
 TEST(ResponseHeaders, FindsFieldsWhateverTheirCase)
 {
     ResponseHeaders headers;
@@ -45,6 +48,40 @@ TEST(ResponseHeaders, JoinsRepeatedAndFoldedFieldsAndSkipsJunk)
     EXPECT_EQ(headers.find("X-Long"), "first second part");
     EXPECT_FALSE(headers.contains("not a field"));
     EXPECT_FALSE(headers.contains(""));
+}
+
+TEST(ResponseHeaders, FtpRepliesGiveTheSizeAndTheRefusalNotFields)
+{
+    struct Case
+    {
+        std::vector<const char*> lines;
+        std::optional<int64_t> size;
+        int refusal;
+    };
+    const Case cases[] = {
+        { { "220 ready\r\n", "213 10485760\r\n", "150 Opening: data\r\n", "226 Transfer complete.\r\n" }, 10485760, 0 },
+        // The QUIT that follows a refusal does not hide it.
+        { { "213 100\r\n", "550 /missing.bin is not retrievable.\r\n", "221 Goodbye.\r\n" }, 100, 550 },
+        { { "530-Login incorrect.\r\n", "530 Bye.\r\n" }, std::nullopt, 530 },
+        { { "421\r\n" }, std::nullopt, 421 },
+        { { "213 not a number\r\n", "213-1234\r\n", "213 \r\n", "213 99999999999999999999\r\n" }, std::nullopt, 0 },
+    };
+    for (const auto& c : cases)
+    {
+        ResponseHeaders headers;
+        for (const auto* line : c.lines)
+            headers.addLine(line);
+        SCOPED_TRACE(c.lines.front());
+        EXPECT_EQ(headers.getFtpFileSize(), c.size);
+        EXPECT_EQ(headers.getFtpRefusalCode(), c.refusal);
+        EXPECT_FALSE(headers.contains("150 Opening")) << "a reply is no header field";
+    }
+
+    // An HTTP response starts afresh.
+    ResponseHeaders headers;
+    headers.addLine("550 No.\r\n");
+    headers.addLine("HTTP/1.1 200 OK\r\n");
+    EXPECT_EQ(headers.getFtpRefusalCode(), 0);
 }
 
 TEST(ResponseHeaders, CollectsTheFinalResponseOfARealTransfer)
