@@ -2,8 +2,6 @@
 
 #include <curl/curl.h>
 
-#include <string>
-
 // The libcurl options every request of the engine shares.
 class CurlOptions
 {
@@ -19,10 +17,4 @@ public:
 
     // Limits the first request and every redirect to allowedProtocols.
     static CURLcode restrictProtocols(CURL* handle);
-
-    // Sends the cookies of a Cookie header value ("a=1; b=2") to the host of url only, never to
-    // another host a redirect leads to (CURLOPT_COOKIE would follow redirects anywhere). Pairs
-    // without a name or with a tab or line break are left out. Returns CURLE_URL_MALFORMAT when
-    // url has no host.
-    static CURLcode sendCookieToHostOnly(CURL* handle, const std::string& url, const std::string& cookieHeader);
 };

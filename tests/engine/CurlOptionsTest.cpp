@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "BytePattern.h"
-#include "CurlEasyHandle.h"
 #include "CurlOptions.h"
 #include "CurlTestClient.h"
 #include "TestHttpServer.h"
@@ -66,51 +65,6 @@ TEST(CurlOptions, FollowsTenRedirectsAndSendsThePreviousAddressAsReferer)
 
     const auto elevenHops = CurlTestClient::fetch(server.url("/hop11"), transferDefaults);
     EXPECT_EQ(elevenHops.code, CURLE_TOO_MANY_REDIRECTS);
-}
-
-TEST(CurlOptions, CookieStaysWithItsHostAcrossRedirects)
-{
-    TestHttpServer home;
-    TestHttpServer away("127.0.0.2");
-    home.serveRedirect("/go-away", away.url("/file"));
-    home.serveRedirect("/stay", home.url("/file"));
-    home.serveFile("/file", smallFile());
-    away.serveFile("/file", smallFile());
-
-    const auto hostOnly = [&](CURL* handle) {
-        transferDefaults(handle);
-        ASSERT_EQ(CurlOptions::sendCookieToHostOnly(handle, home.url("/go-away"), "session=abc; theme = dark;broken"),
-                  CURLE_OK);
-    };
-    ASSERT_EQ(CurlTestClient::fetch(home.url("/go-away"), hostOnly).code, CURLE_OK);
-    ASSERT_EQ(CurlTestClient::fetch(home.url("/stay"), hostOnly).code, CURLE_OK);
-
-    const auto homeRequests = home.getRequests();
-    ASSERT_EQ(homeRequests.size(), 3u);
-    for (const auto& request : homeRequests)
-    {
-        EXPECT_NE(request.cookie.find("session=abc"), std::string::npos) << request.path;
-        EXPECT_NE(request.cookie.find("theme=dark"), std::string::npos) << request.path;
-        EXPECT_EQ(request.cookie.find("broken"), std::string::npos) << request.path;
-    }
-    ASSERT_EQ(away.getRequests().size(), 1u);
-    EXPECT_EQ(away.getRequests()[0].cookie, "") << "another host must not receive the cookie";
-
-    // The plain option is what the helper exists to avoid: it follows the redirect anywhere.
-    away.clearLog();
-    CurlTestClient::fetch(home.url("/go-away"), [](CURL* handle) {
-        transferDefaults(handle);
-        curl_easy_setopt(handle, CURLOPT_COOKIE, "session=abc");
-    });
-    ASSERT_EQ(away.getRequests().size(), 1u);
-    EXPECT_EQ(away.getRequests()[0].cookie, "session=abc");
-}
-
-TEST(CurlOptions, CookieNeedsAHost)
-{
-    CurlEasyHandle easy;
-    EXPECT_EQ(CurlOptions::sendCookieToHostOnly(easy.get(), "not a url", "a=1"), CURLE_URL_MALFORMAT);
-    EXPECT_EQ(CurlOptions::sendCookieToHostOnly(easy.get(), "file:///etc/hostname", "a=1"), CURLE_URL_MALFORMAT);
 }
 
 TEST(CurlOptions, CredentialsStayWithTheirHostAcrossRedirects)

@@ -1,0 +1,1056 @@
+#include "Download.h"
+
+#include "CurlOptions.h"
+#include "DestinationReservations.h"
+#include "DownloadSaver.h"
+#include "DownloadSettings.h"
+#include "DownloadSpec.h"
+#include "DownloadSpecJob.h"
+#include "ContentRange.h"
+
+#include "DataSizes.h"
+#include "Filenames.h"
+#include "KelLogger.h"
+
+#include <cerrno>
+#include <iostream>
+
+namespace
+{
+constexpr long receiveBufferSize = 131072;
+constexpr int maxNameAttempts = 1000;
+
+bool is2xx(long code)
+{
+    return code >= 200 && code <= 299;
+}
+
+bool isHttpScheme(CURL* handle)
+{
+    const char* scheme = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_SCHEME, &scheme) != CURLE_OK || scheme == nullptr)
+        return true;
+    return juce::String(scheme).startsWithIgnoreCase("http");
+}
+
+juce::String redacted(const juce::String& url)
+{
+    return KelLogger::redactUrl(url);
+}
+
+juce::String newShortId()
+{
+    return juce::Uuid().toString().substring(0, 5);
+}
+
+// The free space for a file that may not exist yet: that of the nearest existing folder.
+juce::int64 freeSpaceFor(const juce::File& destination)
+{
+    auto existing = destination;
+    for (int level = 0; level < 5 && !existing.exists(); ++level)
+        existing = existing.getParentDirectory();
+    return existing.getBytesFreeOnVolume();
+}
+}
+
+Download::Download(const DownloadInfo& record) : Download(record, Environment())
+{
+}
+
+Download::Download(const DownloadInfo& record, Environment environment)
+    : juce::Thread("KEL_Download: " + record.id),
+      info(record),
+      saver(environment.saver),
+      settings(environment.settings),
+      timing(environment.timing),
+      ownSpeedLimit(std::make_shared<SpeedLimit>()),
+      shortId(newShortId()),
+      rateMeter(environment.timing.rateSampleMilliseconds)
+{
+    schedule.load(info.schedule);
+    rateMeter.reset(now());
+    juce::Thread::addListener(&exitWatcher);
+
+    // Claim the file at once, so that a second download of the same destination is refused
+    // from the start rather than writing into it.
+    const juce::File destination(info.destination);
+    if (!info.needsInfo && info.destination.isNotEmpty() && !destination.isDirectory())
+        claimDestination(destination);
+}
+
+Download::~Download()
+{
+    stopThread(3000);
+    juce::Thread::removeListener(&exitWatcher);
+    if (reservedDestination != juce::File())
+        DestinationReservations::release(reservedDestination, this);
+}
+
+DownloadSettings& Download::getSettings()
+{
+    return settings != nullptr ? *settings : DownloadSettings::stored();
+}
+
+juce::int64 Download::now() const
+{
+    return MonotonicClock::steady().nowMilliseconds();
+}
+
+void Download::wakeUp()
+{
+    const std::lock_guard<std::mutex> guard(wakeLock);
+    if (wakeMulti != nullptr)
+        curl_multi_wakeup(wakeMulti);
+    if (currentTicket != nullptr)
+        currentTicket->cancel();
+}
+
+juce::String Download::getId()
+{
+    const juce::ScopedLock lock(infoLock);
+    return shortId + ":" + runId;
+}
+
+void Download::writeLog(const juce::String& text)
+{
+    const auto line = "[" + getId() + "] " + text;
+    if (auto* logger = juce::Logger::getCurrentLogger())
+        logger->writeToLog(line);
+    else
+        std::cerr << line << std::endl;
+}
+
+double Download::getDownloadRate()
+{
+    const juce::ScopedLock lock(infoLock);
+    return isThreadRunning() ? rateMeter.getRate() : 0.0;
+}
+
+void Download::reset()
+{
+    if (isThreadRunning())
+        return;
+
+    {
+        const juce::ScopedLock lock(infoLock);
+        info.resetChunks();
+        info.error = DownloadInfo::noError;
+        info.httpErrorCode = 0;
+        info.needsInfo = true;
+
+        const juce::File destination(info.destination);
+        if (info.destination.isNotEmpty() && destination.existsAsFile() && destination.hasWriteAccess()
+            && claimDestination(destination))
+            destination.deleteFile();
+    }
+    save();
+}
+
+void Download::setSchedule(const juce::String& text)
+{
+    const juce::ScopedLock lock(infoLock);
+    info.schedule = text;
+    schedule.load(text);
+}
+
+void Download::addListener(Listener* listener)
+{
+    const juce::ScopedLock lock(infoLock);
+    listeners.addIfNotAlreadyThere(listener);
+}
+
+void Download::removeListener(Listener* listener)
+{
+    const juce::ScopedLock lock(infoLock);
+    listeners.removeFirstMatchingValue(listener);
+}
+
+void Download::setQueueSpeedLimit(std::shared_ptr<SpeedLimit> limit)
+{
+    const juce::ScopedLock lock(infoLock);
+    queueSpeedLimit = std::move(limit);
+}
+
+void Download::setGlobalSpeedLimit(std::shared_ptr<SpeedLimit> limit)
+{
+    const juce::ScopedLock lock(infoLock);
+    globalSpeedLimit = std::move(limit);
+}
+
+DownloadInfo Download::getInfo()
+{
+    const juce::ScopedLock lock(infoLock);
+    return info;
+}
+
+void Download::save()
+{
+    if (saver != nullptr)
+        saver->saveDownload(this);
+}
+
+void Download::tellListeners()
+{
+    const juce::ScopedLock lock(infoLock);
+    for (auto* listener : juce::Array<Listener*>(listeners))
+        listener->onDownloadComplete(this);
+}
+
+bool Download::isFinished()
+{
+    const juce::ScopedLock lock(infoLock);
+    if (info.error != DownloadInfo::noError || info.paused || info.needsInfo || !activeChunks.empty())
+        return false;
+    return isTableComplete();
+}
+
+bool Download::isComplete()
+{
+    const juce::ScopedLock lock(infoLock);
+    return activeChunks.empty() && isTableComplete();
+}
+
+bool Download::isTableComplete() const
+{
+    // An unknown length never completes by counting: a finished stream records its length.
+    if (info.length < 0)
+        return false;
+    // An empty table of a known length 0 is how a finished empty file is recorded.
+    if (info.length == 0 && info.chunks.isEmpty())
+        return true;
+    return info.hasAllBytes();
+}
+
+int Download::getNextChunk()
+{
+    const auto maxConnections = juce::jmax<juce::int64>(1, getSettings().getMaxConnectionsPerDownload());
+
+    const juce::ScopedLock lock(infoLock);
+    if (static_cast<juce::int64>(activeChunks.size()) >= maxConnections)
+        return -1;
+
+    juce::Array<int> running;
+    bool anyReceiving = false;
+    for (const auto& chunk : activeChunks)
+    {
+        running.add(chunk->index);
+        anyReceiving = anyReceiving || chunk->acceptedReply;
+    }
+    // Connections open one by one, and only once the server has answered one of them well.
+    if (!activeChunks.empty() && !anyReceiving)
+        return -1;
+
+    return info.findNextChunk(running);
+}
+
+//==============================================================================
+void Download::run()
+{
+    try
+    {
+        beginRun();
+
+        bool needsInfo = false;
+        {
+            const juce::ScopedLock lock(infoLock);
+            writeLog("Starting download " + redacted(info.source));
+            needsInfo = info.needsInfo;
+        }
+        if (needsInfo)
+            fetchInfo();
+        save();
+
+        bool failed = false;
+        {
+            const juce::ScopedLock lock(infoLock);
+            failed = info.error != DownloadInfo::noError || info.needsInfo;
+        }
+
+        // A stop during the probe ends the run before anything touches the destination.
+        if (!failed && !threadShouldExit() && prepareDestination())
+        {
+            transferLoop();
+            endTransfers();
+
+            const juce::ScopedLock lock(infoLock);
+            if (info.error != DownloadInfo::noError)
+                writeLog("Failed to download " + info.destination);
+            else if (isComplete())
+                writeLog("Finished downloading " + info.destination);
+        }
+    }
+    catch (const std::exception& e)
+    {
+        writeLog("Download stopped by an internal error: " + juce::String(e.what()));
+        endTransfers();
+        failWith(DownloadInfo::httpError);
+    }
+
+    {
+        const std::lock_guard<std::mutex> guard(wakeLock);
+        wakeMulti = nullptr;
+    }
+    multi.reset();
+    tellListeners();
+}
+
+void Download::beginRun()
+{
+    {
+        const juce::ScopedLock lock(infoLock);
+        runId = newShortId();
+    }
+    gotData = false;
+    writeFailed = false;
+    rateMeter.reset(now());
+    lastFailureTime.reset();
+    lastTimeoutCheck = now();
+    lastSyncTime = now();
+    failureStreak = 0;
+    bytesAtLastFailure = -1;
+    restartCount = 0;
+    pendingRestart.reset();
+    unsyncedCounts.clear();
+    unsyncedBytes = 0;
+
+    multi = std::make_unique<CurlMultiHandle>();
+    const std::lock_guard<std::mutex> guard(wakeLock);
+    wakeMulti = multi->get();
+    // A stop asked for before the handle existed found nothing to wake: the waits are bounded.
+}
+
+void Download::failWith(int error, int httpCode)
+{
+    const juce::ScopedLock lock(infoLock);
+    info.error = error;
+    info.httpErrorCode = httpCode;
+}
+
+//==============================================================================
+// The probe
+
+void Download::fetchInfo()
+{
+    DownloadSpecJob::Request request;
+    {
+        const juce::ScopedLock lock(infoLock);
+        request.url = info.source;
+        request.username = info.username;
+        request.password = info.password;
+        request.referer = info.referer;
+        request.headers = info.headers;
+        writeLog("Requesting info for " + redacted(info.source));
+    }
+    auto& currentSettings = getSettings();
+    request.proxyUrl = currentSettings.getProxyUrl();
+    if (request.proxyUrl.isNotEmpty())
+        request.proxyAuth = currentSettings.getProxyAuth();
+    request.dataTimeoutMilliseconds = currentSettings.getDataTimeoutMilliseconds();
+    request.waitMilliseconds = timing.transferWaitMilliseconds;
+
+    auto ticket = std::make_shared<DownloadSpecTicket>();
+    {
+        const std::lock_guard<std::mutex> guard(wakeLock);
+        currentTicket = ticket;
+    }
+    DownloadSpec::getInstance()->addJob(new DownloadSpecJob(std::move(request), ticket), true);
+
+    std::optional<DownloadSpecInfo> result;
+    while (!result && !threadShouldExit())
+        result = ticket->waitForResult(timing.probePollMilliseconds);
+
+    {
+        const std::lock_guard<std::mutex> guard(wakeLock);
+        currentTicket.reset();
+    }
+    if (!result)
+    {
+        // Stopped: the probe ends soon and its result goes nowhere.
+        ticket->cancel();
+        return;
+    }
+    applyProbeResult(*result);
+}
+
+void Download::applyProbeResult(const DownloadSpecInfo& result)
+{
+    const juce::ScopedLock lock(infoLock);
+
+    if (!result.succeeded)
+    {
+        writeLog("Unable to load download info, exiting");
+        info.error = DownloadInfo::httpError;
+        info.httpErrorCode = result.responseCode;
+        return;
+    }
+
+    // The record keeps its id, queue, referer, headers, schedule, speed limit and pause state.
+    info.source = result.url;
+    info.original = result.originalUrl;
+    info.username = result.username;
+    info.password = result.password;
+    info.length = result.contentLength;
+    info.canResume = result.resumable;
+    info.chunkSize = DownloadSpec::getChunkSize(result.contentLength, result.resumable);
+    info.error = DownloadInfo::noError;
+    info.httpErrorCode = 0;
+    info.needsInfo = false;
+    info.downloadOrder = 0;
+    info.resetChunks();
+
+    auto name = Filenames::getFilenameFromUrl(juce::URL(info.source), result.contentType);
+    if (result.filename.isNotEmpty())
+        name = result.filename;
+
+    const juce::File current(info.destination);
+    const auto folder = info.destination.isNotEmpty() && current.isDirectory() ? current : current.getParentDirectory();
+    const auto chosen = claimNewDestination(folder, name);
+    if (chosen != juce::File())
+        info.destination = chosen.getFullPathName();
+
+    writeLog("Received download information, starting download");
+}
+
+bool Download::claimDestination(const juce::File& destination)
+{
+    const juce::ScopedLock lock(infoLock);
+    if (destination == reservedDestination)
+        return true;
+    if (!DestinationReservations::reserve(destination, this))
+        return false;
+    if (reservedDestination != juce::File())
+        DestinationReservations::release(reservedDestination, this);
+    reservedDestination = destination;
+    return true;
+}
+
+juce::File Download::claimNewDestination(const juce::File& folder, const juce::String& name)
+{
+    folder.createDirectory();
+    const auto first = Filenames::getUniqueFilename(name, folder.getFullPathName());
+
+    for (int attempt = 0; attempt < maxNameAttempts; ++attempt)
+    {
+        const auto candidate = attempt == 0 ? first
+                                            : Filenames::getUniqueFilename(first.getFileNameWithoutExtension() + "_"
+                                                                               + juce::String(attempt)
+                                                                               + first.getFileExtension(),
+                                                                           folder.getFullPathName());
+        const auto previous = reservedDestination;
+        if (!claimDestination(candidate))
+            continue;
+
+        // Creating the file exclusively makes it ours: a file that appeared meanwhile is never
+        // taken over. A folder that cannot be written is reported when the file is opened.
+        if (DestinationFile::createNew(candidate) || errno != EEXIST)
+            return candidate;
+
+        if (candidate != previous)
+        {
+            DestinationReservations::release(candidate, this);
+            reservedDestination = juce::File();
+            if (previous != juce::File())
+                claimDestination(previous);
+        }
+    }
+    return {};
+}
+
+//==============================================================================
+// Checking and opening the destination
+
+bool Download::prepareDestination()
+{
+    juce::File destination;
+    bool resumesFromCounts = false;
+    juce::int64 length = -1;
+    juce::int64 missing = 0;
+    {
+        const juce::ScopedLock lock(infoLock);
+        destination = juce::File(info.destination);
+        resumesFromCounts = info.canResume && info.length >= 0;
+        length = info.length;
+        missing = resumesFromCounts ? length - info.getBytesDone() : length;
+    }
+
+    if (destination == juce::File() || !claimDestination(destination))
+    {
+        writeLog("The destination is in use by another download: " + destination.getFullPathName());
+        failWith(DownloadInfo::cantWriteToDestination);
+        return false;
+    }
+
+    destination.getParentDirectory().createDirectory();
+
+    if (length > 0 && freeSpaceFor(destination) < missing)
+    {
+        failWith(DownloadInfo::insufficientDiskSpace);
+        return false;
+    }
+
+    // Without ranges (or a length) the file is fetched whole from byte 0: empty it.
+    if (!file.open(destination, !resumesFromCounts))
+    {
+        writeLog("Unable to open " + destination.getFullPathName() + ": " + file.getLastError());
+        failWith(DownloadInfo::cantWriteToDestination);
+        return false;
+    }
+
+    const juce::ScopedLock lock(infoLock);
+    if (!resumesFromCounts)
+    {
+        info.resetChunks();
+        return true;
+    }
+
+    // Counts that claim bytes beyond the end of the file mean the file was cut or replaced
+    // behind our back: its bytes cannot be trusted, so start again.
+    const auto size = file.getSize();
+    for (int index = 0; index < info.chunks.size(); ++index)
+    {
+        const auto done = info.getChunkBytesDone(index);
+        if (done > 0 && info.getChunkStart(index) + done > size)
+        {
+            writeLog("The partial file is shorter than its recorded progress, starting again from byte 0");
+            info.resetChunks();
+            if (!file.truncate(0))
+            {
+                failWith(DownloadInfo::cantWriteToDestination);
+                return false;
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+//==============================================================================
+// The transfer loop
+
+void Download::transferLoop()
+{
+    while (!threadShouldExit())
+    {
+        if (writeFailed || isComplete())
+            break;
+        {
+            const juce::ScopedLock lock(infoLock);
+            if (info.error != DownloadInfo::noError)
+                break;
+        }
+
+        handleFinishedTransfers();
+        if (pendingRestart)
+            restartFromZero();
+        {
+            const juce::ScopedLock lock(infoLock);
+            if (writeFailed || info.error != DownloadInfo::noError)
+                break;
+        }
+
+        startNextChunk();
+        waitAndPerform();
+        if (pendingRestart)
+            restartFromZero();
+        stopStalledTransfers();
+
+        if (unsyncedBytes > 0 && now() - lastSyncTime >= timing.syncIntervalMilliseconds)
+            syncAndPublish();
+
+        const juce::ScopedLock lock(infoLock);
+        ownSpeedLimit->setLimit(info.maxDownloadRate);
+    }
+}
+
+void Download::waitAndPerform()
+{
+    int activeSockets = 0;
+    curl_multi_poll(multi->get(), nullptr, 0, timing.transferWaitMilliseconds, &activeSockets);
+    int running = 0;
+    curl_multi_perform(multi->get(), &running);
+}
+
+void Download::startNextChunk()
+{
+    if (lastFailureTime && now() - *lastFailureTime < timing.failureBackoffMilliseconds)
+        return;
+
+    const juce::ScopedLock lock(infoLock);
+    const int index = getNextChunk();
+    if (index >= 0)
+        startChunk(index);
+}
+
+void Download::startChunk(int index)
+{
+    auto chunk = std::make_unique<ActiveChunk>();
+    chunk->index = index;
+    chunk->owner = this;
+    chunk->chunkStart = info.getChunkStart(index);
+    chunk->target = info.getChunkTarget(index);
+    if (info.usesByteRanges())
+    {
+        chunk->bytesDone = info.getChunkBytesDone(index);
+        chunk->requestedStart = chunk->chunkStart + chunk->bytesDone;
+    }
+    chunk->bytesAtStart = chunk->bytesDone;
+    chunk->lastDataTime = now();
+    chunk->ownLimit = ownSpeedLimit;
+    chunk->queueLimit = queueSpeedLimit;
+    chunk->globalLimit = globalSpeedLimit;
+
+    CURL* handle = chunk->easy.get();
+    CurlOptions::applyTransferDefaults(handle);
+    curl_easy_setopt(handle, CURLOPT_URL, info.source.toRawUTF8());
+    if (curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, receiveBufferSize) != CURLE_OK)
+        writeLog("Unable to set buffer size to 128k");
+
+    auto& currentSettings = getSettings();
+    const auto proxy = currentSettings.getProxyUrl();
+    if (proxy.isNotEmpty())
+    {
+        curl_easy_setopt(handle, CURLOPT_PROXY, proxy.toRawUTF8());
+        const auto proxyAuth = currentSettings.getProxyAuth();
+        if (proxyAuth.isNotEmpty())
+            curl_easy_setopt(handle, CURLOPT_PROXYUSERPWD, proxyAuth.toRawUTF8());
+    }
+    if (info.referer.isNotEmpty())
+        curl_easy_setopt(handle, CURLOPT_REFERER, info.referer.toRawUTF8());
+    if (info.username.isNotEmpty())
+    {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, info.username.toRawUTF8());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, info.password.toRawUTF8());
+    }
+    chunk->requestHeaders = info.headers.setCurlHeaders(handle);
+    if (chunk->requestedStart >= 0)
+        curl_easy_setopt(handle, CURLOPT_RANGE, info.getRangeText(index).toRawUTF8());
+
+    chunk->responseHeaders.attachTo(handle);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Download::dataCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, chunk.get());
+
+    writeLog("Starting new chunk (chunk=" + juce::String(index) + ")");
+    logSpeedLimit(chunk->ownLimit, "Download Speed Limit");
+    logSpeedLimit(chunk->queueLimit, "Queue Speed Limit");
+    logSpeedLimit(chunk->globalLimit, "Global Speed Limit");
+
+    curl_multi_add_handle(multi->get(), handle);
+    activeChunks.push_back(std::move(chunk));
+}
+
+void Download::logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name)
+{
+    if (limit == nullptr)
+        return;
+    const auto bytesPerSecond = limit->getLimit();
+    if (bytesPerSecond < 1)
+        return;
+    writeLog(name + " (" + DataSizes::formatSize(static_cast<double>(bytesPerSecond)) + "/s)");
+}
+
+//==============================================================================
+// Receiving data
+
+bool Download::checkReply(ActiveChunk& chunk)
+{
+    CURL* handle = chunk.easy.get();
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    chunk.http = isHttpScheme(handle);
+    if (code == 0 && chunk.http)
+        return false;
+
+    chunk.replyChecked = true;
+    chunk.responseCode = code;
+    writeLog("Received response code for chunk (chunk=" + juce::String(chunk.index) + ", code=" + juce::String(code)
+             + ")");
+    if (chunk.http && !is2xx(code))
+        return false;
+
+    if (chunk.requestedStart >= 0 && chunk.http)
+    {
+        // A ranged reply must be the range asked for, of the file we know; bytes of anything
+        // else would land at the wrong place.
+        const auto contentRange = ContentRange::parse(chunk.responseHeaders.find("Content-Range").value_or(""));
+        const bool startsRight = code == 206 && contentRange && contentRange->isSatisfied()
+                              && contentRange->first == chunk.requestedStart;
+        if (startsRight && contentRange->total == info.length)
+        {
+            chunk.acceptedReply = true;
+            return true;
+        }
+
+        chunk.ending = ActiveChunk::Ending::restart;
+        if (startsRight && contentRange->total != ContentRange::unknown)
+        {
+            writeLog("The file changed on the server (" + juce::String(contentRange->total) + " bytes instead of "
+                     + juce::String(info.length) + "), starting again from byte 0");
+            pendingRestart = Restart { contentRange->total, true };
+        }
+        else
+        {
+            writeLog("The server did not send the byte range asked for, fetching the whole file from byte 0");
+            pendingRestart = Restart { info.length, false };
+        }
+        return false;
+    }
+
+    if (chunk.requestedStart < 0 && chunk.http && code == 206)
+    {
+        writeLog("Unexpected partial reply to a request without a range (chunk=" + juce::String(chunk.index) + ")");
+        return false;
+    }
+
+    if (chunk.requestedStart < 0)
+    {
+        // The whole file from byte 0: the reply's own length is the truth.
+        curl_off_t length = -1;
+        curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+        if (length >= 0 && length != chunk.target)
+        {
+            writeLog("The server announces " + juce::String(static_cast<juce::int64>(length)) + " bytes instead of "
+                     + juce::String(info.length));
+            info.length = length;
+            chunk.target = length;
+        }
+    }
+    chunk.acceptedReply = true;
+    return true;
+}
+
+size_t Download::dataCallback(char* data, size_t size, size_t count, void* userData)
+{
+    auto& chunk = *static_cast<ActiveChunk*>(userData);
+    auto& download = *chunk.owner;
+    const auto received = static_cast<juce::int64>(size * count);
+    auto toWrite = received;
+
+    {
+        const juce::ScopedLock lock(download.infoLock);
+        if (!chunk.replyChecked && !download.checkReply(chunk))
+            return chunk.ending == ActiveChunk::Ending::none ? size * count : 0;
+        if (chunk.ending != ActiveChunk::Ending::none)
+            return 0;
+        if (!chunk.acceptedReply)
+            return size * count; // the body of an error reply is never written
+
+        if (chunk.target >= 0 && chunk.bytesDone + received > chunk.target)
+        {
+            if (chunk.requestedStart >= 0)
+            {
+                // Never past the chunk's end: the rest belongs to the next chunk.
+                toWrite = chunk.target - chunk.bytesDone;
+                chunk.ending = ActiveChunk::Ending::reachedEnd;
+            }
+            else
+            {
+                download.writeLog("The server sends more than it announced; the size is unknown now");
+                download.info.length = -1;
+                chunk.target = -1;
+            }
+        }
+        download.gotData = true;
+    }
+
+    if (toWrite > 0 && !download.file.writeAt(chunk.chunkStart + chunk.bytesDone, data, static_cast<size_t>(toWrite)))
+    {
+        chunk.ending = ActiveChunk::Ending::writeFailed;
+        download.writeFailed = true;
+        return 0;
+    }
+    chunk.bytesDone += toWrite;
+    download.unsyncedBytes += toWrite;
+
+    const auto time = download.now();
+    chunk.lastDataTime = time;
+    download.rateMeter.addBytes(toWrite, time);
+
+    const auto stopRequested = [&download] { return download.threadShouldExit(); };
+    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
+        if (*limit != nullptr && !download.threadShouldExit())
+            (*limit)->addBytesAndDelay(toWrite, stopRequested);
+
+    return chunk.ending == ActiveChunk::Ending::reachedEnd ? 0 : size * count;
+}
+
+//==============================================================================
+// Ended transfers
+
+void Download::handleFinishedTransfers()
+{
+    std::optional<juce::int64> completedStreamLength;
+    bool removedAny = false;
+
+    int queued = 0;
+    while (const auto* message = curl_multi_info_read(multi->get(), &queued))
+    {
+        if (message->msg != CURLMSG_DONE)
+            continue;
+
+        CURL* handle = message->easy_handle;
+        const auto result = message->data.result;
+
+        const juce::ScopedLock lock(infoLock);
+        const auto found = std::find_if(activeChunks.begin(), activeChunks.end(),
+                                        [handle](const auto& chunk) { return chunk->easy.get() == handle; });
+        if (found == activeChunks.end())
+        {
+            curl_multi_remove_handle(multi->get(), handle);
+            continue;
+        }
+
+        const bool complete = judgeFinishedTransfer(**found, result, completedStreamLength);
+        // A whole-file stream that did not end complete starts again from byte 0.
+        removeChunk(**found, (*found)->requestedStart >= 0 || complete);
+        removedAny = true;
+    }
+
+    if (!removedAny)
+        return;
+    syncAndPublish();
+
+    if (completedStreamLength && !writeFailed)
+    {
+        const juce::ScopedLock lock(infoLock);
+        info.length = *completedStreamLength;
+        if (*completedStreamLength == 0)
+            info.chunks.clearQuick();
+    }
+}
+
+bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
+                                     std::optional<juce::int64>& completedStreamLength)
+{
+    const auto index = juce::String(chunk.index);
+    if (chunk.ending == ActiveChunk::Ending::writeFailed || chunk.ending == ActiveChunk::Ending::restart)
+        return false;
+    if (chunk.ending == ActiveChunk::Ending::reachedEnd)
+    {
+        writeLog("Chunk finished (chunk=" + index + ")");
+        return true;
+    }
+
+    CURL* handle = chunk.easy.get();
+    long code = chunk.responseCode;
+    if (!chunk.replyChecked)
+    {
+        curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+        chunk.http = isHttpScheme(handle);
+    }
+
+    if (chunk.requestedStart >= 0 && (result == CURLE_RANGE_ERROR || result == CURLE_FTP_COULDNT_USE_REST))
+    {
+        writeLog("The server refused the byte range, fetching the whole file from byte 0");
+        pendingRestart = Restart { info.length, false };
+        return false;
+    }
+
+    // A transfer is done only when libcurl says it ended well (for HTTP also with a 2xx status
+    // whose reply was usable); the byte counts then say whether the chunk is complete.
+    const bool replyRefused = chunk.replyChecked && !chunk.acceptedReply;
+    const bool transferOk = result == CURLE_OK && (!chunk.http || is2xx(code)) && !replyRefused;
+    if (transferOk)
+    {
+        if (chunk.target < 0 || chunk.bytesDone >= chunk.target)
+        {
+            // A stream of unknown length, and an empty file, end complete here: their length is
+            // what arrived.
+            if (chunk.target <= 0)
+                completedStreamLength = chunk.bytesDone;
+            writeLog("Chunk finished (chunk=" + index + ")");
+            return true;
+        }
+
+        {
+            writeLog("Chunk ended early (chunk=" + index + ", " + juce::String(chunk.bytesDone) + " of "
+                     + juce::String(chunk.target) + " bytes)");
+            // A range that moved on is simply asked for again from where it stopped; a reply
+            // that brought nothing, or a whole-file stream, counts as a failure.
+            if (chunk.requestedStart < 0 || chunk.bytesDone == chunk.bytesAtStart)
+                recordFailure(code);
+        }
+        return false;
+    }
+
+    if (!gotData && (!chunk.http || !is2xx(code)))
+    {
+        writeLog(code > 0 ? "Download failed with (http code=" + juce::String(code) + ")" : juce::String("Download failed"));
+        if (result != CURLE_OK)
+            writeLog(juce::String("Transfer error: ") + curl_easy_strerror(result));
+        info.error = DownloadInfo::httpError;
+        info.httpErrorCode = static_cast<int>(code);
+        return false;
+    }
+
+    if (chunk.http && code > 0 && !is2xx(code))
+        writeLog("Chunk failed with HTTP code " + juce::String(code) + " (chunk=" + index + ")");
+    else
+        writeLog("Chunk failed (chunk=" + index + ")");
+    if (result != CURLE_OK)
+        writeLog(juce::String("Transfer error: ") + curl_easy_strerror(result));
+    recordFailure(code);
+    return false;
+}
+
+void Download::recordFailure(long code)
+{
+    lastFailureTime = now();
+
+    const auto written = getBytesWrittenNow();
+    if (written > bytesAtLastFailure)
+    {
+        failureStreak = 1;
+        bytesAtLastFailure = written;
+        return;
+    }
+    if (++failureStreak > timing.maxFailuresWithoutProgress)
+    {
+        writeLog("Download failed: " + juce::String(failureStreak) + " failures in a row without progress");
+        const juce::ScopedLock lock(infoLock);
+        info.error = DownloadInfo::httpError;
+        info.httpErrorCode = is2xx(code) ? 0 : static_cast<int>(code);
+    }
+}
+
+juce::int64 Download::getBytesWrittenNow()
+{
+    const juce::ScopedLock lock(infoLock);
+    juce::int64 total = 0;
+    std::map<int, juce::int64> counts;
+    for (int index = 0; index < info.chunks.size(); ++index)
+        counts[index] = info.chunks.getUnchecked(index);
+    for (const auto& [index, bytes] : unsyncedCounts)
+        counts[index] = bytes;
+    for (const auto& chunk : activeChunks)
+        counts[chunk->index] = chunk->bytesDone;
+    for (const auto& [index, bytes] : counts)
+        total += bytes;
+    return total;
+}
+
+void Download::removeChunk(ActiveChunk& chunk, bool keepBytes)
+{
+    const juce::ScopedLock lock(infoLock);
+    curl_multi_remove_handle(multi->get(), chunk.easy.get());
+    // A whole-file stream that did not end complete starts again from byte 0.
+    unsyncedCounts[chunk.index] = keepBytes ? chunk.bytesDone : 0;
+    activeChunks.erase(std::remove_if(activeChunks.begin(), activeChunks.end(),
+                                      [&chunk](const auto& active) { return active.get() == &chunk; }),
+                       activeChunks.end());
+}
+
+void Download::stopStalledTransfers()
+{
+    const auto time = now();
+    if (time - lastTimeoutCheck < timing.timeoutCheckMilliseconds)
+        return;
+    lastTimeoutCheck = time;
+    const auto timeout = getSettings().getDataTimeoutMilliseconds();
+
+    bool removedAny = false;
+    {
+        const juce::ScopedLock lock(infoLock);
+        std::vector<ActiveChunk*> stalled;
+        for (const auto& chunk : activeChunks)
+            if (time - chunk->lastDataTime >= timeout)
+                stalled.push_back(chunk.get());
+
+        for (auto* chunk : stalled)
+        {
+            writeLog("Chunk " + juce::String(chunk->index) + " has timed out, stopping");
+            removeChunk(*chunk, chunk->requestedStart >= 0);
+            removedAny = true;
+        }
+    }
+    if (removedAny)
+        syncAndPublish();
+}
+
+void Download::restartFromZero()
+{
+    const auto restart = *pendingRestart;
+    pendingRestart.reset();
+
+    const juce::ScopedLock lock(infoLock);
+    for (const auto& chunk : activeChunks)
+        curl_multi_remove_handle(multi->get(), chunk->easy.get());
+    activeChunks.clear();
+    unsyncedCounts.clear();
+    unsyncedBytes = 0;
+
+    if (++restartCount > timing.maxFailuresWithoutProgress)
+    {
+        writeLog("Download failed: the server keeps changing its reply");
+        info.error = DownloadInfo::httpError;
+        info.httpErrorCode = 0;
+        return;
+    }
+
+    info.length = restart.length;
+    if (!restart.useRanges)
+        info.canResume = false;
+    info.chunkSize = DownloadSpec::getChunkSize(info.length, info.canResume);
+    info.resetChunks();
+
+    // The zero counts are stored before the file loses its bytes, so no stored count ever
+    // claims bytes that are gone.
+    save();
+    if (!file.truncate(0))
+    {
+        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
+        writeFailed = true;
+    }
+}
+
+void Download::syncAndPublish()
+{
+    if (unsyncedBytes > 0 && !file.sync())
+    {
+        writeLog("Unable to write to " + getInfo().destination + ": " + file.getLastError());
+        writeFailed = true;
+        return;
+    }
+
+    const juce::ScopedLock lock(infoLock);
+    for (const auto& [index, bytes] : unsyncedCounts)
+        info.setChunkBytesDone(index, bytes);
+    for (const auto& chunk : activeChunks)
+        info.setChunkBytesDone(chunk->index, chunk->bytesDone);
+    unsyncedCounts.clear();
+    unsyncedBytes = 0;
+    lastSyncTime = now();
+}
+
+void Download::endTransfers()
+{
+    if (multi != nullptr)
+    {
+        const juce::ScopedLock lock(infoLock);
+        std::vector<ActiveChunk*> running;
+        for (const auto& chunk : activeChunks)
+            running.push_back(chunk.get());
+        for (auto* chunk : running)
+        {
+            writeLog("Stopping chunk by force (chunk=" + juce::String(chunk->index) + ")");
+            removeChunk(*chunk, chunk->requestedStart >= 0 || chunk->target < 0);
+        }
+    }
+
+    if (file.isOpen())
+    {
+        if (!writeFailed)
+            syncAndPublish();
+        if (!file.close() && !writeFailed)
+        {
+            writeLog("Unable to write to " + getInfo().destination + ": " + file.getLastError());
+            writeFailed = true;
+        }
+    }
+
+    if (writeFailed)
+    {
+        if (file.getLastError().isNotEmpty())
+            writeLog("Unable to write the destination file: " + file.getLastError());
+        failWith(DownloadInfo::cantWriteToDestination);
+    }
+}

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// What probing a link found out about the file behind it.
+struct DownloadSpecInfo
+{
+    int responseCode = 0;        // status of the final response (an FTP reply code for FTP); 0: none
+    juce::String url;            // where the file is fetched from
+    juce::String originalUrl;    // the link that was probed
+    juce::String contentType;    // empty when the server named none
+    juce::String filename;       // from Content-Disposition; empty when none
+    juce::String username;
+    juce::String password;
+    juce::int64 contentLength = -1; // -1 when unknown
+    bool resumable = false;      // byte ranges may be asked for
+    // Whether the probe reached the file: a 2xx reply for HTTP; for FTP, libcurl's own verdict.
+    bool succeeded = false;
+};

@@ -1,0 +1,187 @@
+#include "DownloadSpecJob.h"
+
+#include "CurlEasyHandle.h"
+#include "CurlMultiHandle.h"
+#include "CurlOptions.h"
+#include "MonotonicClock.h"
+
+#include <regex>
+
+namespace
+{
+bool isHttpScheme(CURL* handle)
+{
+    const char* scheme = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_SCHEME, &scheme) != CURLE_OK || scheme == nullptr)
+        return true;
+    return juce::String(scheme).startsWithIgnoreCase("http");
+}
+
+juce::int64 now()
+{
+    return MonotonicClock::steady().nowMilliseconds();
+}
+}
+
+DownloadSpecJob::DownloadSpecJob(Request requestToProbe, std::shared_ptr<DownloadSpecTicket> ticketToAnswer)
+    : juce::ThreadPoolJob("KEL::DownloadSpecJob"), request(std::move(requestToProbe)), ticket(std::move(ticketToAnswer))
+{
+}
+
+juce::ThreadPoolJob::JobStatus DownloadSpecJob::runJob()
+{
+    const auto result = probe();
+    if (ticket != nullptr)
+        ticket->deliver(result);
+    return jobHasFinished;
+}
+
+bool DownloadSpecJob::shouldStop()
+{
+    return shouldExit() || (ticket != nullptr && ticket->isCancelled());
+}
+
+DownloadSpecInfo DownloadSpecJob::probe()
+{
+    DownloadSpecInfo info;
+    info.url = request.url;
+    info.originalUrl = request.url;
+    info.username = request.username;
+    info.password = request.password;
+
+    CurlEasyHandle easy;
+    CurlMultiHandle multi;
+    CURL* handle = easy.get();
+
+    CurlOptions::applyTransferDefaults(handle);
+    curl_easy_setopt(handle, CURLOPT_URL, request.url.toRawUTF8());
+    curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &DownloadSpecJob::headerCallback);
+    curl_easy_setopt(handle, CURLOPT_HEADERDATA, this);
+    curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &DownloadSpecJob::dataCallback);
+    curl_easy_setopt(handle, CURLOPT_WRITEDATA, this);
+    if (request.proxyUrl.isNotEmpty())
+    {
+        curl_easy_setopt(handle, CURLOPT_PROXY, request.proxyUrl.toRawUTF8());
+        if (request.proxyAuth.isNotEmpty())
+            curl_easy_setopt(handle, CURLOPT_PROXYUSERPWD, request.proxyAuth.toRawUTF8());
+    }
+    if (request.username.isNotEmpty())
+    {
+        curl_easy_setopt(handle, CURLOPT_USERNAME, request.username.toRawUTF8());
+        curl_easy_setopt(handle, CURLOPT_PASSWORD, request.password.toRawUTF8());
+    }
+    if (request.referer.isNotEmpty())
+        curl_easy_setopt(handle, CURLOPT_REFERER, request.referer.toRawUTF8());
+    const auto requestHeaders = request.headers.setCurlHeaders(handle);
+
+    curl_multi_add_handle(multi.get(), handle);
+    lastActivity = now();
+    CURLcode transferResult = CURLE_OK;
+    bool transferEnded = false;
+
+    while (!shouldStop())
+    {
+        int activeSockets = 0;
+        if (curl_multi_poll(multi.get(), nullptr, 0, request.waitMilliseconds, &activeSockets) != CURLM_OK)
+            break;
+
+        int running = 0;
+        curl_multi_perform(multi.get(), &running);
+
+        int queued = 0;
+        while (const auto* message = curl_multi_info_read(multi.get(), &queued))
+        {
+            if (message->msg == CURLMSG_DONE)
+            {
+                transferResult = message->data.result;
+                transferEnded = true;
+            }
+        }
+
+        if (gotData || running == 0 || transferEnded)
+            break;
+        if (now() - lastActivity >= request.dataTimeoutMilliseconds)
+            break;
+    }
+    // Removing the transfer ends it: only the headers and the first body bytes were needed.
+    curl_multi_remove_handle(multi.get(), handle);
+
+    long code = 0;
+    curl_easy_getinfo(handle, CURLINFO_RESPONSE_CODE, &code);
+    info.responseCode = static_cast<int>(code);
+
+    curl_off_t length = -1;
+    curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    info.contentLength = length;
+
+    const char* redirect = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
+        info.url = juce::String::fromUTF8(redirect);
+
+    const char* contentType = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr)
+        info.contentType = juce::String::fromUTF8(contentType);
+
+    if (const auto disposition = responseHeaders.find("Content-Disposition"))
+        info.filename = getFilenameFromContentDisposition(juce::String::fromUTF8(disposition->c_str()));
+
+    if (isHttpScheme(handle))
+    {
+        info.succeeded = code >= 200 && code <= 299;
+        info.resumable = isResumable(responseHeaders);
+    }
+    else
+    {
+        // FTP has no status to judge by: libcurl's own result says whether the file was reached,
+        // and a server that tells the size takes REST, libcurl's way of asking for a range.
+        info.succeeded = gotData || (transferEnded && transferResult == CURLE_OK);
+        info.resumable = info.contentLength >= 0;
+    }
+    if (shouldStop())
+        info.succeeded = false;
+    return info;
+}
+
+juce::String DownloadSpecJob::getFilenameFromContentDisposition(const juce::String& value)
+{
+    // The cut keeps the regular expression's work small whatever a server sends.
+    const auto text = value.substring(0, maxContentDispositionLength).toStdString();
+    static const std::regex pattern("filename[^;=\\n]*=(([\"'])[^\\r\\n]*?\\2|[^;\\n]*)");
+
+    std::smatch match;
+    if (!std::regex_search(text, match, pattern))
+        return {};
+
+    auto name = juce::String::fromUTF8(match[1].str().c_str());
+    name = name.trimCharactersAtStart("\"'").trimCharactersAtEnd("\"'");
+    return name.removeCharacters("\\/:*?|<>\"");
+}
+
+bool DownloadSpecJob::isResumable(const ResponseHeaders& headers)
+{
+    if (const auto acceptRanges = headers.find("Accept-Ranges"); acceptRanges && *acceptRanges != "none")
+        return true;
+
+    const auto allowed = headers.find("Access-Control-Allow-Headers");
+    if (!allowed)
+        return false;
+
+    juce::StringArray tokens;
+    tokens.addTokens(juce::String::fromUTF8(allowed->c_str()), ",", "\"");
+    return tokens.contains("Range");
+}
+
+size_t DownloadSpecJob::headerCallback(char* data, size_t size, size_t count, void* userData)
+{
+    auto* job = static_cast<DownloadSpecJob*>(userData);
+    job->lastActivity = now();
+    return ResponseHeaders::headerCallback(data, size, count, &job->responseHeaders);
+}
+
+size_t DownloadSpecJob::dataCallback(char*, size_t size, size_t count, void* userData)
+{
+    auto* job = static_cast<DownloadSpecJob*>(userData);
+    job->gotData = true;
+    job->lastActivity = now();
+    return size * count;
+}

@@ -1,0 +1,1286 @@
+#include "Manager.h"
+
+#include "CurlGlobal.h"
+#include "DestinationReservations.h"
+#include "DownloadCallbackGate.h"
+#include "DownloadSpec.h"
+#include "FileMover.h"
+
+#include "Db.h"
+#include "FileOpener.h"
+#include "Filenames.h"
+#include "Languages.h"
+#include "RegexFunctions.h"
+#include "Settings.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+#include <mutex>
+#include <unordered_map>
+
+namespace
+{
+constexpr const char* mainQueueName = "<main>";
+constexpr const char* orderKey = "download_order";
+constexpr int stopPollMilliseconds = 20;
+constexpr int maxMoveNameAttempts = 100;
+
+QueueInfo mainQueueRecord()
+{
+    QueueInfo info;
+    info.id = 1;
+    info.name = mainQueueName;
+    info.paused = false;
+    info.maxDownloadRate = -1;
+    return info;
+}
+
+// Clears a flag when the scope ends, however it ends.
+template <typename Function>
+struct ScopeExit
+{
+    explicit ScopeExit(Function f) : function(std::move(f)) {}
+    ~ScopeExit() { function(); }
+    Function function;
+};
+}
+
+//==================================================================================================
+// The listener list lives apart from the manager, so that a call posted to the message thread
+// can tell whether the manager (or a listener) has gone by the time it runs.
+struct Manager::ListenerRegistry
+{
+    void add(Listener* listener)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        listeners.addIfNotAlreadyThere(listener);
+    }
+
+    void remove(Listener* listener)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        listeners.removeFirstMatchingValue(listener);
+    }
+
+    void close()
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        open = false;
+        listeners.clear();
+    }
+
+    // Calls every listener that is still registered when its turn comes; a listener that
+    // removes itself (or another) during the round is not called afterwards.
+    void callEach(const std::function<void(Listener&)>& call)
+    {
+        for (auto* listener : snapshot())
+            if (isRegistered(listener))
+                call(*listener);
+    }
+
+private:
+    juce::Array<Listener*> snapshot()
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        return listeners;
+    }
+
+    bool isRegistered(Listener* listener)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        return open && listeners.contains(listener);
+    }
+
+    std::mutex mutex;
+    juce::Array<Listener*> listeners;
+    bool open = true;
+};
+
+//==================================================================================================
+JUCE_IMPLEMENT_SINGLETON(Manager)
+
+Manager::Manager() : Manager(Environment())
+{
+}
+
+Manager::Manager(Environment managerEnvironment)
+    : juce::Thread("KEL_Manager"),
+      environment(managerEnvironment),
+      listeners(std::make_shared<ListenerRegistry>()),
+      globalSpeedLimit(std::make_shared<SpeedLimit>())
+{
+    gate = std::make_unique<DownloadCallbackGate>(*this, *this);
+    curl = CurlGlobal::acquire();
+}
+
+Manager::~Manager()
+{
+    signalThreadShouldExit();
+    notify();
+    if (!waitForThreadToExit(environment.timing.threadStopMilliseconds))
+    {
+        // Killing it would leave its locks and the database in an unknown state.
+        log("The manager thread did not stop within " + juce::String(environment.timing.threadStopMilliseconds)
+            + " ms; waiting for it");
+        waitForThreadToExit(-1);
+    }
+
+    DownloadSpec::deleteInstance();
+    listeners->close();
+
+    bool leftRunning = false;
+    for (int index = downloads.size(); --index >= 0;)
+    {
+        auto* download = downloads.getUnchecked(index);
+        if (download->isThreadRunning() && !download->waitForThreadToExit(environment.timing.downloadStopMilliseconds))
+        {
+            log("Download " + download->getId() + " did not stop; it is left to end with the program");
+            downloads.removeObject(download, false);
+            leftRunning = true;
+        }
+    }
+
+    queues.clear();
+    for (int index = downloads.size(); --index >= 0;)
+        downloads.remove(index, true);
+
+    if (leftRunning)
+    {
+        // The downloads left running still hold the gate; it must outlive them.
+        gate->detach();
+        gate.release();
+    }
+    gate.reset();
+    curl.reset();
+    clearSingletonInstance();
+}
+
+//==================================================================================================
+// Start-up
+
+void Manager::init()
+{
+    if (isThreadRunning())
+        return;
+
+    const auto storedQueues = Db::getInstance()->getQueues();
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (const auto& record : storedQueues)
+            queues[record.id] = std::make_unique<Queue>(record);
+        if (queues.count(1) == 0)
+            addMainQueue();
+    }
+
+    auto records = Db::getInstance()->getDownloads();
+    std::vector<std::unique_ptr<Download>> loaded;
+    std::unordered_map<std::string, size_t> byId;
+    for (auto& record : records)
+    {
+        const auto key = record.id.toStdString();
+        if (byId.count(key) != 0)
+            continue;
+        {
+            const juce::ScopedLock scopedLock(lock);
+            record.queueId = resolveQueueId(record.queueId);
+        }
+        auto download = createDownload(record);
+        {
+            const juce::ScopedLock scopedLock(lock);
+            wire(*download);
+        }
+        byId[key] = loaded.size();
+        loaded.push_back(std::move(download));
+    }
+
+    {
+        const juce::ScopedLock scopedLock(lock);
+        const auto order = juce::StringArray::fromTokens(Settings::getString(orderKey), ",", "\"");
+        for (const auto& token : order)
+        {
+            const auto found = byId.find(token.toStdString());
+            if (found != byId.end() && loaded[found->second] != nullptr)
+                downloads.add(loaded[found->second].release());
+        }
+        // Downloads the stored order does not name follow, in the order the database gave them.
+        for (auto& download : loaded)
+            if (download != nullptr)
+                downloads.add(download.release());
+        saveOrderLogged();
+    }
+
+    startThread();
+}
+
+std::unique_ptr<Download> Manager::createDownload(const DownloadInfo& info)
+{
+    Download::Environment downloadEnvironment;
+    downloadEnvironment.saver = gate.get();
+    downloadEnvironment.settings = environment.downloadSettings;
+    downloadEnvironment.timing = environment.downloadTiming;
+    auto download = std::make_unique<Download>(info, downloadEnvironment);
+    download->addListener(gate.get());
+    return download;
+}
+
+void Manager::wire(Download& download)
+{
+    int queueId = 0;
+    {
+        const juce::ScopedLock infoLock(download.infoLock);
+        queueId = download.info.queueId;
+    }
+    auto* queue = queueFor(queueId);
+    download.setGlobalSpeedLimit(globalSpeedLimit);
+    download.setQueueSpeedLimit(queue != nullptr ? queue->speedLimit : nullptr);
+}
+
+//==================================================================================================
+// Lookups
+
+int Manager::indexOf(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    for (int index = 0; index < downloads.size(); ++index)
+    {
+        auto* download = downloads.getUnchecked(index);
+        const juce::ScopedLock infoLock(download->infoLock);
+        if (download->info.id == id)
+            return index;
+    }
+    return -1;
+}
+
+Download* Manager::find(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    const auto index = indexOf(id);
+    return index >= 0 ? downloads.getUnchecked(index) : nullptr;
+}
+
+Queue* Manager::findQueue(int queueId)
+{
+    const juce::ScopedLock scopedLock(lock);
+    const auto found = queues.find(queueId);
+    return found != queues.end() ? found->second.get() : nullptr;
+}
+
+// The queue whose pause, window and limit apply to a download: its own, or the main queue when
+// its own no longer exists. Every rule and the status use this one answer.
+Queue* Manager::queueFor(int queueId)
+{
+    const juce::ScopedLock scopedLock(lock);
+    if (auto* queue = findQueue(queueId))
+        return queue;
+    return findQueue(1);
+}
+
+int Manager::resolveQueueId(int queueId)
+{
+    const juce::ScopedLock scopedLock(lock);
+    return findQueue(queueId) != nullptr ? queueId : 1;
+}
+
+Manager::Hold Manager::holdOf(Download& download)
+{
+    bool paused = false;
+    bool ownSchedule = false;
+    int queueId = 0;
+    {
+        const juce::ScopedLock infoLock(download.infoLock);
+        paused = download.info.paused;
+        ownSchedule = download.schedule.isEnabledAndNotInPeriod();
+        queueId = download.info.queueId;
+    }
+    if (paused)
+        return Hold::paused;
+
+    const juce::ScopedLock scopedLock(lock);
+    auto* queue = queueFor(queueId);
+    if (queue != nullptr && queue->isPausedNow())
+        return Hold::queuePaused;
+    if (ownSchedule)
+        return Hold::ownSchedule;
+    if (queue != nullptr && queue->isOutsideScheduleNow())
+        return Hold::queueSchedule;
+    return Hold::none;
+}
+
+// Whether the thread may start the download now: the one test behind rules B and C.
+bool Manager::canStart(Download& download)
+{
+    const juce::ScopedLock scopedLock(lock);
+    if (download.isThreadRunning() || download.isFinished())
+        return false;
+
+    juce::String id;
+    {
+        const juce::ScopedLock infoLock(download.infoLock);
+        if (download.info.error != DownloadInfo::noError)
+            return false;
+        id = download.info.id;
+    }
+    if (heldForMove.contains(id) || pendingDeletes.contains(id) || pendingResets.contains(id))
+        return false;
+    return holdOf(download) == Hold::none;
+}
+
+//==================================================================================================
+// Downloads
+
+void Manager::addDownload(DownloadInfo& info)
+{
+    const juce::ScopedLock scopedLock(lock);
+    info.queueId = resolveQueueId(info.queueId);
+    if (indexOf(info.id) >= 0)
+    {
+        log("Refused to add download " + info.id + ": it is in the list already");
+        return;
+    }
+
+    rowWriter.allow(info.id);
+    unfinishedRowDeletes.removeString(info.id);
+    auto* download = downloads.add(createDownload(info).release());
+    wire(*download);
+    saveDownload(download);
+    saveOrderLogged();
+}
+
+void Manager::resetDownload(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    if (indexOf(id) >= 0)
+        pendingResets.addIfNotAlreadyThere(id);
+}
+
+void Manager::removeDownload(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    if (indexOf(id) >= 0)
+        pendingDeletes.addIfNotAlreadyThere(id);
+}
+
+void Manager::removeAllDownloads()
+{
+    const juce::ScopedLock scopedLock(lock);
+    for (auto* download : downloads)
+        pendingDeletes.addIfNotAlreadyThere(download->getInfo().id);
+}
+
+void Manager::removeFinishedDownloads()
+{
+    const juce::ScopedLock scopedLock(lock);
+    for (auto* download : downloads)
+        if (download->isFinished())
+            pendingDeletes.addIfNotAlreadyThere(download->getInfo().id);
+}
+
+void Manager::pauseDownload(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr)
+        return;
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        if (!download->isFinished())
+        {
+            download->info.paused = true;
+            // Without ranges the file cannot be continued: it starts again from byte 0.
+            if (!download->info.canResume)
+                download->reset();
+        }
+    }
+    saveDownload(download);
+}
+
+void Manager::resumeDownload(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr)
+        return;
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        download->info.paused = false;
+    }
+    saveDownload(download);
+}
+
+void Manager::retryDownload(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr)
+        return;
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        download->info.error = DownloadInfo::noError;
+        download->info.httpErrorCode = 0;
+    }
+    saveDownload(download);
+}
+
+void Manager::updateDownload(DownloadInfo& edited)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(edited.id);
+    if (download == nullptr)
+        return;
+
+    if (!Scheduler::isEnabled(edited.schedule))
+        edited.schedule = {};
+    edited.queueId = resolveQueueId(edited.queueId);
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        auto& info = download->info;
+        info.username = edited.username;
+        info.password = edited.password;
+        info.referer = edited.referer;
+        info.headers.copyFromSource(edited.headers);
+        info.queueId = edited.queueId;
+        info.maxDownloadRate = edited.maxDownloadRate;
+        download->setSchedule(edited.schedule);
+        // A new login asks for a new probe; a running download keeps the reply it is using.
+        if (edited.needsInfo && !download->isThreadRunning())
+            info.needsInfo = true;
+    }
+    wire(*download);
+    saveDownload(download);
+}
+
+void Manager::setDownloadQueue(const juce::String& id, int queueId)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr || findQueue(queueId) == nullptr)
+        return;
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        download->info.queueId = queueId;
+    }
+    wire(*download);
+    saveDownload(download);
+}
+
+void Manager::setDownloadSpeedLimit(const juce::String& id, int bytesPerSecond)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr)
+        return;
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        download->info.maxDownloadRate = bytesPerSecond;
+    }
+    saveDownload(download);
+}
+
+void Manager::setDownloadSchedule(const juce::String& id, const juce::String& scheduleText)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr)
+        return;
+    download->setSchedule(Scheduler::isEnabled(scheduleText) ? scheduleText : juce::String());
+    saveDownload(download);
+}
+
+int Manager::moveDownloadUp(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    const auto index = indexOf(id);
+    if (index <= 0)
+        return 0;
+    downloads.move(index, index - 1);
+    saveOrderLogged();
+    return index - 1;
+}
+
+int Manager::moveDownloadDown(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    const auto index = indexOf(id);
+    const auto last = downloads.size() - 1;
+    if (index < 0 || index == last)
+        return last;
+    downloads.move(index, index + 1);
+    saveOrderLogged();
+    return index + 1;
+}
+
+int Manager::moveDownloadToTop(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    const auto index = indexOf(id);
+    if (index < 0)
+        return -1;
+    if (index > 0)
+    {
+        downloads.move(index, 0);
+        saveOrderLogged();
+    }
+    return 0;
+}
+
+int Manager::moveDownloadToBottom(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    const auto index = indexOf(id);
+    const auto last = downloads.size() - 1;
+    if (index < 0)
+        return -1;
+    if (index < last)
+    {
+        downloads.move(index, last);
+        saveOrderLogged();
+    }
+    return last;
+}
+
+bool Manager::moveDownloadTo(const juce::String& id, const juce::String& path)
+{
+    Download* download = nullptr;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        download = find(id);
+        if (download == nullptr || heldForMove.contains(id) || path.isEmpty())
+            return false;
+        // While held, the thread neither starts, resets nor deletes it.
+        heldForMove.add(id);
+    }
+    const ScopeExit release([this, id] {
+        const juce::ScopedLock scopedLock(lock);
+        heldForMove.removeString(id);
+    });
+
+    // Its thread may be writing the file: the file moves only once that thread has ended.
+    if (!stop(*download, "Moving"))
+    {
+        log("Not moving download " + id + ": it did not stop in time");
+        return false;
+    }
+
+    const juce::ScopedLock scopedLock(lock);
+    const juce::ScopedLock infoLock(download->infoLock);
+    const juce::File current(download->info.destination);
+    juce::File target(path);
+
+    if (download->info.destination.isNotEmpty() && current.isDirectory())
+    {
+        // Not probed yet: the destination is still the folder the file will be named in.
+        if (!target.isDirectory())
+            return false;
+    }
+    else if (target.isDirectory())
+    {
+        target = target.getChildFile(current.getFileName());
+    }
+
+    if (target == current)
+        return true;
+
+    if (download->info.destination.isNotEmpty() && current.existsAsFile())
+    {
+        const auto folder = target.getParentDirectory().getFullPathName();
+        bool moved = false;
+        for (int attempt = 0; attempt < maxMoveNameAttempts && !moved; ++attempt)
+        {
+            if (target.exists())
+                target = Filenames::getUniqueFilename(target.getFileName(), folder);
+            // Reserved while the file moves, so no other download starts writing there meanwhile.
+            if (!DestinationReservations::reserve(target, download))
+            {
+                target = folder + "/" + target.getFileNameWithoutExtension() + "_" + juce::String(attempt + 1)
+                       + target.getFileExtension();
+                continue;
+            }
+            const auto result = FileMover::move(current, target);
+            DestinationReservations::release(target, download);
+            if (result.wasOk())
+                moved = true;
+            else if (!target.exists())
+            {
+                log("Unable to move " + current.getFullPathName() + ": " + result.getErrorMessage());
+                return false;
+            }
+        }
+        if (!moved)
+            return false;
+    }
+
+    download->info.destination = target.getFullPathName();
+    saveDownload(download);
+    return true;
+}
+
+bool Manager::executeDownload(const juce::String& id)
+{
+    juce::String destination;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        auto* download = find(id);
+        if (download == nullptr)
+            return false;
+        destination = download->getInfo().destination;
+    }
+    if (destination.isEmpty())
+        return false;
+    auto& opener = environment.fileOpener != nullptr ? *environment.fileOpener : FileOpener::system();
+    return opener.openFile(juce::File(destination));
+}
+
+bool Manager::revealDownload(const juce::String& id)
+{
+    juce::String destination;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        auto* download = find(id);
+        if (download == nullptr)
+            return false;
+        destination = download->getInfo().destination;
+    }
+    if (destination.isEmpty())
+        return false;
+    auto& opener = environment.fileOpener != nullptr ? *environment.fileOpener : FileOpener::system();
+    return opener.revealFile(juce::File(destination));
+}
+
+bool Manager::downloadDestinationExists(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr)
+        return false;
+    const juce::ScopedLock infoLock(download->infoLock);
+    return download->info.destination.isNotEmpty() && juce::File(download->info.destination).exists();
+}
+
+juce::Array<DownloadStatus> Manager::getDownloadsWithStatus()
+{
+    const juce::ScopedLock scopedLock(lock);
+    juce::Array<DownloadStatus> statuses;
+    statuses.ensureStorageAllocated(downloads.size());
+    for (auto* download : downloads)
+        statuses.add(getDownloadStatus(download));
+    return statuses;
+}
+
+DownloadStatus Manager::getDownloadStatus(Download* download)
+{
+    DownloadStatus status;
+    bool ownSchedule = false;
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        status.info.copyFromSource(download->info);
+        if (download->isFinished())
+        {
+            status.status = DownloadStatus::finished;
+            return status;
+        }
+        if (status.info.error != DownloadInfo::noError)
+        {
+            status.status = DownloadStatus::failed;
+            return status;
+        }
+        // A download reporting the end of its run is still running here, so the completion
+        // path ends at this point and never takes the manager lock under its info lock.
+        if (download->isThreadRunning())
+        {
+            status.status = DownloadStatus::downloading;
+            status.downloadRate = download->getDownloadRate();
+            return status;
+        }
+        if (status.info.paused)
+        {
+            status.status = DownloadStatus::paused;
+            return status;
+        }
+        ownSchedule = download->schedule.isEnabledAndNotInPeriod();
+    }
+
+    const juce::ScopedLock scopedLock(lock);
+    auto* queue = queueFor(status.info.queueId);
+    if (queue != nullptr && queue->isPausedNow())
+        status.status = DownloadStatus::queuePaused;
+    else if (ownSchedule)
+        status.status = DownloadStatus::scheduled;
+    else if (queue != nullptr && queue->isOutsideScheduleNow())
+        status.status = DownloadStatus::queueScheduled;
+    else
+        status.status = DownloadStatus::waiting;
+    return status;
+}
+
+//==================================================================================================
+// Queues
+
+std::unique_ptr<QueueInfo> Manager::getQueue(int queueId)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* queue = findQueue(queueId);
+    return queue != nullptr ? std::make_unique<QueueInfo>(queue->info) : nullptr;
+}
+
+juce::Array<QueueInfo> Manager::getQueues()
+{
+    const juce::ScopedLock scopedLock(lock);
+    juce::Array<QueueInfo> records;
+    for (const auto& [id, queue] : queues)
+        records.add(queue->info);
+    return records;
+}
+
+juce::String Manager::getQueueName(const QueueInfo& queue)
+{
+    if (queue.name == mainQueueName)
+        return Languages::getInstance()->_get("Queue_MainQueueName");
+    return queue.name;
+}
+
+juce::String Manager::getUniqueQueueName(int queueId)
+{
+    if (queueId == 1)
+        return Languages::getInstance()->_get("Queue_MainQueueName");
+
+    auto pattern = Languages::getInstance()->_get("EditQueue_UniqueName");
+    // A text without the number's place would give one name for every number.
+    if (!pattern.contains("{0}"))
+        pattern << " {0}";
+
+    const juce::ScopedLock scopedLock(lock);
+    // Of queues.size() + 1 different names at least one is free.
+    const auto candidates = static_cast<int>(queues.size()) + 1;
+    juce::String name;
+    for (int number = 1; number <= candidates; ++number)
+    {
+        name = RegexFunctions::replace(pattern, "\\{0\\}", juce::String(number));
+        bool taken = false;
+        for (const auto& [id, queue] : queues)
+            taken = taken || (id != queueId && queue->info.name == name);
+        if (!taken)
+            return name;
+    }
+    return name;
+}
+
+QueueInfo Manager::addQueue(QueueInfo info)
+{
+    const juce::ScopedLock scopedLock(lock);
+    info.id = Db::getInstance()->insertQueue(info);
+    queues[info.id] = std::make_unique<Queue>(info);
+    return info;
+}
+
+QueueInfo Manager::addMainQueue()
+{
+    const juce::ScopedLock scopedLock(lock);
+    const auto record = mainQueueRecord();
+    try
+    {
+        Db::getInstance()->insertQueueWithId(record);
+    }
+    catch (const std::exception& e)
+    {
+        log("Unable to store the main queue: " + juce::String::fromUTF8(e.what()));
+    }
+    queues[1] = std::make_unique<Queue>(record);
+    // Downloads that fell back to the main queue feed its new limiter from now on.
+    for (auto* download : downloads)
+        wire(*download);
+    return record;
+}
+
+void Manager::updateQueue(const QueueInfo& info)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* queue = findQueue(info.id);
+    if (queue == nullptr)
+        return;
+    Db::getInstance()->updateQueue(info);
+    queue->apply(info);
+}
+
+void Manager::setQueuePaused(int queueId, bool paused)
+{
+    const juce::ScopedLock scopedLock(lock);
+    for (auto& [id, queue] : queues)
+    {
+        if (queueId >= 1 && id != queueId)
+            continue;
+        auto record = queue->info;
+        record.paused = paused;
+        Db::getInstance()->updateQueue(record);
+        queue->info.paused = paused;
+    }
+}
+
+bool Manager::deleteQueue(int queueId)
+{
+    if (queueId == 1)
+        return false;
+
+    const juce::ScopedLock scopedLock(lock);
+    if (findQueue(queueId) == nullptr)
+        return false;
+    Db::getInstance()->deleteQueue(queueId);
+    // Transfers still holding the old limiter keep it alive until they end.
+    queues.erase(queueId);
+
+    for (auto* download : downloads)
+    {
+        bool moved = false;
+        {
+            const juce::ScopedLock infoLock(download->infoLock);
+            if (download->info.queueId == queueId)
+            {
+                download->info.queueId = 1;
+                moved = true;
+            }
+        }
+        if (moved)
+        {
+            wire(*download);
+            saveDownload(download);
+        }
+    }
+    return true;
+}
+
+void Manager::saveOrder()
+{
+    const juce::ScopedLock scopedLock(lock);
+    juce::StringArray ids;
+    for (auto* download : downloads)
+        ids.add(download->getInfo().id);
+    Settings::set(orderKey, ids.joinIntoString(","), false);
+}
+
+void Manager::saveOrderLogged()
+{
+    try
+    {
+        saveOrder();
+    }
+    catch (const std::exception& e)
+    {
+        log("Unable to save the download order: " + juce::String::fromUTF8(e.what()));
+    }
+}
+
+//==================================================================================================
+// Listeners and the update check
+
+void Manager::addListener(Listener* listener)
+{
+    if (listener != nullptr)
+        listeners->add(listener);
+}
+
+void Manager::removeListener(Listener* listener)
+{
+    listeners->remove(listener);
+}
+
+void Manager::notifyQueuesUpdated()
+{
+    listeners->callEach([](Listener& listener) { listener.onQueuesUpdated(); });
+}
+
+void Manager::postToListeners(std::function<void(Listener&)> call)
+{
+    // Dropped when there is no message loop any more.
+    juce::MessageManager::callAsync([registry = listeners, call = std::move(call)] { registry->callEach(call); });
+}
+
+void Manager::requestUpdateCheck(bool manual)
+{
+    const juce::ScopedLock scopedLock(lock);
+    updateCheckRequested = true;
+    updateCheckManual = updateCheckManual || manual;
+}
+
+void Manager::setUpdateCheckHook(std::function<void(bool manual)> hook)
+{
+    const juce::ScopedLock scopedLock(lock);
+    updateCheckHook = std::move(hook);
+}
+
+bool Manager::isUpdateCheckRequested()
+{
+    const juce::ScopedLock scopedLock(lock);
+    return updateCheckRequested;
+}
+
+bool Manager::isCheckingForUpdates()
+{
+    const juce::ScopedLock scopedLock(lock);
+    return updateCheckRunning;
+}
+
+#if KEL_MANAGER_HAS_UPDATER
+void Manager::postNewVersionAvailable(std::unique_ptr<Updater::Info> info, bool manual)
+{
+    // One info for every listener, deleted once the round is over.
+    std::shared_ptr<Updater::Info> shared(std::move(info));
+    postToListeners([shared, manual](Listener& listener) { listener.onNewVersionAvailable(shared.get(), manual); });
+}
+#endif
+
+void Manager::runUpdateCheckIfRequested()
+{
+    std::function<void(bool)> hook;
+    bool manual = false;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        if (!updateCheckRequested || !updateCheckHook)
+            return;
+        updateCheckRequested = false;
+        manual = updateCheckManual;
+        hook = updateCheckHook;
+        updateCheckRunning = true;
+    }
+    const ScopeExit done([this] {
+        const juce::ScopedLock scopedLock(lock);
+        updateCheckRunning = false;
+    });
+    hook(manual);
+}
+
+//==================================================================================================
+// Saving and completion
+
+void Manager::saveDownload(Download* download)
+{
+    rowWriter.write({ rowWriter.copyOf(*download) });
+}
+
+void Manager::onDownloadComplete(Download* download)
+{
+    saveDownload(download);
+    auto status = getDownloadStatus(download);
+    postToListeners([status](Listener& listener) { listener.onDownloadComplete(status); });
+}
+
+//==================================================================================================
+// The thread
+
+void Manager::run()
+{
+    lastSaveTime = now();
+    lastTickTime = now();
+    while (!threadShouldExit())
+    {
+        pass();
+        wait(environment.timing.passMilliseconds);
+    }
+    shutDown();
+}
+
+void Manager::pass()
+{
+    guarded("update check", [this] { runUpdateCheckIfRequested(); });
+    if (now() - lastTickTime >= environment.timing.tickMilliseconds)
+    {
+        tick();
+        lastTickTime = now();
+    }
+    guarded("resets", [this] { carryOutResets(); });
+    guarded("removals", [this] { carryOutRemovals(); });
+    guarded("speed limit", [this] { applyGlobalSpeedLimit(); });
+}
+
+void Manager::tick()
+{
+    guarded("main queue", [this] {
+        const juce::ScopedLock scopedLock(lock);
+        if (findQueue(1) == nullptr)
+            addMainQueue();
+    });
+    guarded("stopping", [this] { stopWhatShouldNotRun(); });
+    guarded("limit", [this] { enforceConcurrencyLimit(); });
+    if (!threadShouldExit())
+        guarded("starting", [this] { startOneDownload(); });
+    guarded("periodic save", [this] { saveRunningDownloads(); });
+    guarded("row deletes", [this] { retryRowDeletes(); });
+}
+
+void Manager::guarded(const char* step, const std::function<void()>& work)
+{
+    // The thread must outlive every failure of a step: the next pass tries again.
+    try
+    {
+        work();
+    }
+    catch (const std::exception& e)
+    {
+        log(juce::String("Manager (") + step + "): " + juce::String::fromUTF8(e.what()));
+    }
+    catch (...)
+    {
+        log(juce::String("Manager (") + step + "): unknown error");
+    }
+}
+
+void Manager::stopWhatShouldNotRun()
+{
+    juce::Array<Download*> toStop;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (auto* download : downloads)
+            if (download->isThreadRunning() && holdOf(*download) != Hold::none)
+                toStop.add(download);
+    }
+    // Only this thread deletes downloads, so the pointers stay valid without the lock.
+    for (auto* download : toStop)
+    {
+        if (threadShouldExit())
+            return;
+        stop(*download, "Should be stopped");
+    }
+}
+
+void Manager::enforceConcurrencyLimit()
+{
+    while (!threadShouldExit())
+    {
+        const auto allowed = Settings::getInt64("max_concurrent_downloads");
+        Download* lowestRunning = nullptr;
+        {
+            const juce::ScopedLock scopedLock(lock);
+            juce::int64 running = 0;
+            for (auto* download : downloads)
+                if (download->isThreadRunning())
+                {
+                    ++running;
+                    lowestRunning = download;
+                }
+            if (running == 0 || running < allowed)
+                return;
+
+            bool stopNeeded = running > allowed;
+            bool passedRunning = false;
+            for (int index = downloads.size(); --index >= 0 && !stopNeeded;)
+            {
+                auto* download = downloads.getUnchecked(index);
+                if (download->isThreadRunning())
+                    passedRunning = true;
+                else if (passedRunning && canStart(*download))
+                    stopNeeded = true;
+            }
+            if (!stopNeeded)
+                return;
+        }
+        // One that does not stop in time is tried again at the next tick.
+        if (!stop(*lowestRunning, "Too many or higher waiting"))
+            return;
+    }
+}
+
+void Manager::startOneDownload()
+{
+    const auto allowed = Settings::getInt64("max_concurrent_downloads");
+    const juce::ScopedLock scopedLock(lock);
+    juce::int64 running = 0;
+    for (auto* download : downloads)
+        if (download->isThreadRunning())
+            ++running;
+    if (running >= allowed)
+        return;
+
+    for (auto* download : downloads)
+    {
+        if (!canStart(*download))
+            continue;
+        wire(*download);
+        download->startThread();
+        return;
+    }
+}
+
+void Manager::saveRunningDownloads()
+{
+    if (now() - lastSaveTime < environment.timing.saveIntervalMilliseconds)
+        return;
+    lastSaveTime = now();
+
+    std::vector<DownloadRowWriter::Copy> copies;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (auto* download : downloads)
+            if (download->isThreadRunning())
+                copies.push_back(rowWriter.copyOf(*download));
+    }
+    rowWriter.write(copies);
+}
+
+void Manager::carryOutResets()
+{
+    juce::StringArray later;
+    while (true)
+    {
+        juce::String id;
+        Download* download = nullptr;
+        {
+            const juce::ScopedLock scopedLock(lock);
+            if (pendingResets.isEmpty())
+                break;
+            id = pendingResets[0];
+            pendingResets.remove(0);
+            download = find(id);
+            if (download == nullptr)
+                continue;
+            if (heldForMove.contains(id))
+            {
+                later.add(id);
+                continue;
+            }
+        }
+        if (!stop(*download, "Reset"))
+        {
+            later.add(id);
+            continue;
+        }
+        download->reset();
+        saveDownload(download);
+    }
+
+    const juce::ScopedLock scopedLock(lock);
+    for (const auto& id : later)
+        pendingResets.addIfNotAlreadyThere(id);
+}
+
+void Manager::carryOutRemovals()
+{
+    juce::StringArray later;
+    bool removedAny = false;
+    while (true)
+    {
+        juce::String id;
+        Download* download = nullptr;
+        {
+            const juce::ScopedLock scopedLock(lock);
+            if (pendingDeletes.isEmpty())
+                break;
+            id = pendingDeletes[0];
+            pendingDeletes.remove(0);
+            download = find(id);
+            if (download == nullptr)
+                continue;
+            if (heldForMove.contains(id))
+            {
+                later.add(id);
+                continue;
+            }
+        }
+        // A download whose thread still runs is never freed: it is tried again next pass.
+        if (!stop(*download, "Deleted"))
+        {
+            later.add(id);
+            continue;
+        }
+
+        const juce::ScopedLock scopedLock(lock);
+        rowWriter.retire(id);
+        if (!Db::getInstance()->deleteDownload(id))
+            unfinishedRowDeletes.addIfNotAlreadyThere(id);
+        pendingResets.removeString(id);
+        downloads.removeObject(download, true);
+        removedAny = true;
+    }
+
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (const auto& id : later)
+            pendingDeletes.addIfNotAlreadyThere(id);
+    }
+    if (removedAny)
+        saveOrderLogged();
+}
+
+void Manager::retryRowDeletes()
+{
+    const juce::ScopedLock scopedLock(lock);
+    for (const auto& id : juce::StringArray(unfinishedRowDeletes))
+        if (Db::getInstance()->deleteDownload(id))
+            unfinishedRowDeletes.removeString(id);
+}
+
+void Manager::applyGlobalSpeedLimit()
+{
+    globalSpeedLimit->setLimit(Settings::getInt("max_download_rate"));
+}
+
+void Manager::shutDown()
+{
+    isShuttingDown = true;
+    juce::Array<Download*> all;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        all.addArray(downloads);
+    }
+
+    // Every download is asked at once, so they stop in parallel within one bound.
+    for (auto* download : all)
+    {
+        log("Stopping download " + download->getId() + " (Shutting down)");
+        download->signalThreadShouldExit();
+    }
+    const auto deadline = now() + environment.timing.downloadStopMilliseconds;
+    for (auto* download : all)
+        if (!waitUntilStopped(*download, deadline))
+            log("Download " + download->getId() + " did not stop within "
+                + juce::String(environment.timing.downloadStopMilliseconds) + " ms");
+
+    guarded("row deletes", [this] { retryRowDeletes(); });
+    guarded("final save", [this] {
+        std::vector<DownloadRowWriter::Copy> copies;
+        {
+            const juce::ScopedLock scopedLock(lock);
+            for (auto* download : downloads)
+                copies.push_back(rowWriter.copyOf(*download));
+        }
+        rowWriter.write(copies);
+    });
+    log("Manager shutting down");
+}
+
+bool Manager::stop(Download& download, const juce::String& reason)
+{
+    if (!download.isThreadRunning())
+        return true;
+    log("Stopping download " + download.getId() + " (" + reason + ")");
+    download.signalThreadShouldExit();
+    return waitUntilStopped(download, now() + environment.timing.downloadStopMilliseconds);
+}
+
+bool Manager::waitUntilStopped(Download& download, juce::int64 deadline)
+{
+    // On this thread a stop gives way to an exit request: the shut-down stops everything anyway,
+    // and the thread must end within its own bound.
+    const bool onThisThread = juce::Thread::getCurrentThread() == this;
+    while (download.isThreadRunning())
+    {
+        const auto left = deadline - now();
+        if (left <= 0)
+            return false;
+        if (onThisThread && threadShouldExit() && !isShuttingDown)
+            return false;
+        download.waitForThreadToExit(static_cast<int>(juce::jmin<juce::int64>(left, stopPollMilliseconds)));
+    }
+    return true;
+}
+
+juce::int64 Manager::now()
+{
+    return MonotonicClock::steady().nowMilliseconds();
+}
+
+void Manager::log(const juce::String& text)
+{
+    if (auto* logger = juce::Logger::getCurrentLogger())
+        logger->writeToLog(text);
+    else
+        std::cerr << text << std::endl;
+}

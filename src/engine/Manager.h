@@ -1,0 +1,296 @@
+#pragma once
+
+#include "Download.h"
+#include "DownloadRowWriter.h"
+#include "DownloadSaver.h"
+#include "Queue.h"
+#include "SpeedLimit.h"
+
+#include "DownloadStatus.h"
+#include "QueueInfo.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <vector>
+
+// The update check's result type comes with the update check; until that is part of the build
+// the manager's listeners have no slot for it.
+#if __has_include("Updater.h")
+#include "Updater.h"
+#define KEL_MANAGER_HAS_UPDATER 1
+#endif
+
+class CurlGlobal;
+class DownloadCallbackGate;
+class DownloadSettings;
+class FileOpener;
+
+// The owner of every download and every queue. The list order of the downloads is their
+// priority. Its thread, "KEL_Manager", is the only place where downloads are started; it stops
+// the ones that should not run, carries out queued resets and removals, saves the running ones
+// periodically and applies the program-wide speed limit. At shut-down it stops every download
+// in parallel and saves them all.
+//
+// Downloads are addressed by id everywhere; pointers to them never leave the manager.
+//
+// Locks, in the only order in which they are ever nested: lock, then a download's infoLock,
+// then the row writer's lock, then the database lock. No download thread is ever waited for
+// while lock is held, and no download's listener call takes lock.
+class Manager : public juce::Thread, public Download::Listener, public DownloadSaver
+{
+public:
+    // Observers of the manager. Every call arrives on the message thread.
+    class Listener
+    {
+    public:
+        virtual void onQueuesUpdated() {}
+        virtual void onCategoriesUpdated() {}
+        // A download's thread has ended (finished, failed or stopped).
+        virtual void onDownloadComplete(DownloadStatus /*status*/) {}
+#if KEL_MANAGER_HAS_UPDATER
+        // The info is valid during the call only.
+        virtual void onNewVersionAvailable(Updater::Info* /*info*/, bool /*manual*/) {}
+#endif
+
+    protected:
+        ~Listener() = default;
+    };
+
+    // The manager's waits; tests shorten them, the program keeps the defaults.
+    struct Timing
+    {
+        int tickMilliseconds = 1000;          // how often downloads are started and stopped
+        int saveIntervalMilliseconds = 60000; // how often running downloads are saved
+        int downloadStopMilliseconds = 3000;  // how long a stop waits for a download's thread
+        int threadStopMilliseconds = 10000;   // how long the destructor waits for this thread
+        int passMilliseconds = 100;           // the pause between two passes of the thread
+    };
+
+    struct Environment
+    {
+        Timing timing;
+        Download::Timing downloadTiming;
+        DownloadSettings* downloadSettings = nullptr; // none: the program's stored settings
+        FileOpener* fileOpener = nullptr;             // none: the desktop's opener
+    };
+
+    Manager();
+    explicit Manager(Environment environment);
+
+    // Stops this thread (which stops and saves every download), empties the probe pool and
+    // frees every queue and download. Threads are never killed: a download that does not stop
+    // within every bound is left to end with the process, cut off from this manager.
+    ~Manager() override;
+
+    // Start-up: loads the queues (creating the main queue when there is none), the downloads and
+    // their stored order, then starts the thread. Database errors while reading reach the caller.
+    void init();
+
+    //==============================================================================================
+    // Downloads, by id. An id that names no download changes nothing.
+
+    // Appends a new download at the end of the list and stores it and the order. A queue id that
+    // names no queue becomes 1, in the caller's record too. A record whose id is already in the
+    // list is refused (logged).
+    void addDownload(DownloadInfo& info);
+
+    // Queued for the thread: a running download is stopped first, then reset (progress cleared,
+    // partial file deleted) and saved; it stays in the list. Asking twice before the thread gets
+    // to it resets once.
+    void resetDownload(const juce::String& id);
+
+    // Queued for the thread: a running download is stopped first, then its row and object are
+    // deleted and the order is saved. The file on disk stays. Asking twice removes once.
+    void removeDownload(const juce::String& id);
+    void removeAllDownloads();
+    void removeFinishedDownloads();
+
+    // Marks it paused (a finished download only gets saved again); one that cannot resume loses
+    // its progress unless its thread runs. The thread stops a running one within a tick.
+    void pauseDownload(const juce::String& id);
+    void resumeDownload(const juce::String& id);
+
+    // Clears a failure so that the download is started again when the limits allow.
+    void retryDownload(const juce::String& id);
+
+    // Takes over what the user edits of a download (queue, speed limit, login, referrer, headers,
+    // schedule, and a request for a new probe while it does not run); its progress stays its own,
+    // so an edit made on an old copy never rolls a download back. A schedule that is not switched
+    // on is stored empty, in the caller's record too.
+    void updateDownload(DownloadInfo& edited);
+
+    void setDownloadQueue(const juce::String& id, int queueId);
+    void setDownloadSpeedLimit(const juce::String& id, int bytesPerSecond);
+    void setDownloadSchedule(const juce::String& id, const juce::String& scheduleText);
+
+    // Reordering; each saves the order when it changes it. Results are the download's new index
+    // (moveDownloadUp: 0 for an unknown id; moveDownloadDown: the last index for an unknown id;
+    // the other two: -1 for an unknown id).
+    int moveDownloadUp(const juce::String& id);
+    int moveDownloadDown(const juce::String& id);
+    int moveDownloadToTop(const juce::String& id);
+    int moveDownloadToBottom(const juce::String& id);
+
+    // Moves the download's file to path (into it, keeping the file name, when path is a folder)
+    // and records the new destination. A running download is stopped first and not moved when
+    // it does not stop in time. An existing file is never replaced: the moved file takes the
+    // first free name with "_1", "_2", ... instead. A download whose file does not exist yet only
+    // gets the new destination. False when nothing was moved or recorded.
+    bool moveDownloadTo(const juce::String& id, const juce::String& path);
+
+    // Opens the download's file with its default application (never runs it) / shows it in the
+    // file manager. False when there is no such file or nothing could be started.
+    bool executeDownload(const juce::String& id);
+    bool revealDownload(const juce::String& id);
+
+    bool downloadDestinationExists(const juce::String& id);
+
+    // The snapshot of every download, in list order.
+    juce::Array<DownloadStatus> getDownloadsWithStatus();
+    DownloadStatus getDownloadStatus(Download* download);
+
+    //==============================================================================================
+    // Queues
+
+    // A copy of the queue's record, or null.
+    std::unique_ptr<QueueInfo> getQueue(int queueId);
+    // Copies of every queue's record, by ascending id.
+    juce::Array<QueueInfo> getQueues();
+    // The name the user sees: the main queue's translated name for "<main>", else the stored name.
+    static juce::String getQueueName(const QueueInfo& queue);
+    // A name that no queue other than queueId bears.
+    juce::String getUniqueQueueName(int queueId);
+
+    // Inserts a row (the database gives the id) and registers the queue; returns the record with
+    // its id. Database errors reach the caller and register nothing.
+    QueueInfo addQueue(QueueInfo info);
+
+    // Inserts the main queue's row under id 1 and registers it; a failed insert is logged and the
+    // queue is still registered, so the program works on (the row is tried again at next start).
+    QueueInfo addMainQueue();
+
+    // Stores an edited queue, then takes it over (window, limit). Database errors reach the
+    // caller and change nothing. An unknown id changes nothing.
+    void updateQueue(const QueueInfo& info);
+
+    // Pauses or resumes one queue, or every queue for an id below 1.
+    void setQueuePaused(int queueId, bool paused);
+
+    // Deletes a queue (never the main queue) and moves its downloads to queue 1. Database errors
+    // reach the caller and change nothing. False when nothing was deleted.
+    bool deleteQueue(int queueId);
+
+    // Writes download_order: the ids in list order joined by ",". Database errors reach the caller.
+    void saveOrder();
+
+    //==============================================================================================
+    // Listeners (message thread only).
+    void addListener(Listener* listener);
+    void removeListener(Listener* listener);
+    // Calls onQueuesUpdated on every listener now; for the code that edits queues.
+    void notifyQueuesUpdated();
+
+    //==============================================================================================
+    // Update check: the thread hands every request to the hook, which must return promptly (it
+    // starts the check elsewhere). Without a hook the request waits.
+    void requestUpdateCheck(bool manual);
+    void setUpdateCheckHook(std::function<void(bool manual)> hook);
+    bool isUpdateCheckRequested();
+    bool isCheckingForUpdates();
+#if KEL_MANAGER_HAS_UPDATER
+    // Delivers a check's result to the listeners on the message thread.
+    void postNewVersionAvailable(std::unique_ptr<Updater::Info> info, bool manual);
+#endif
+
+    //==============================================================================================
+    // Stores the download's record (an older copy never overwrites a newer one). Any thread.
+    void saveDownload(Download* download) override;
+
+    // A download's run ended: saves it and tells the listeners on the message thread. Called on
+    // the download's thread with its infoLock held; takes no manager lock.
+    void onDownloadComplete(Download* download) override;
+
+    void run() override;
+
+    // Guards the download list, the queues, the pending lists and the update-check flags.
+    juce::CriticalSection lock;
+
+    JUCE_DECLARE_SINGLETON(Manager, false)
+
+private:
+    struct ListenerRegistry;
+
+    enum class Hold
+    {
+        none,
+        paused,
+        queuePaused,
+        ownSchedule,
+        queueSchedule
+    };
+
+    // Lookups; callers hold lock.
+    int indexOf(const juce::String& id);
+    Download* find(const juce::String& id);
+    Queue* findQueue(int queueId);
+    Queue* queueFor(int queueId);
+    Hold holdOf(Download& download);
+    bool canStart(Download& download);
+
+    std::unique_ptr<Download> createDownload(const DownloadInfo& info);
+    void wire(Download& download);
+    int resolveQueueId(int queueId);
+    void saveOrderLogged();
+
+    // The thread's work.
+    void pass();
+    void tick();
+    void stopWhatShouldNotRun();
+    void enforceConcurrencyLimit();
+    void startOneDownload();
+    void saveRunningDownloads();
+    void carryOutResets();
+    void carryOutRemovals();
+    void retryRowDeletes();
+    void applyGlobalSpeedLimit();
+    void runUpdateCheckIfRequested();
+    void shutDown();
+    void guarded(const char* step, const std::function<void()>& work);
+
+    bool stop(Download& download, const juce::String& reason);
+    bool waitUntilStopped(Download& download, juce::int64 deadline);
+    void postToListeners(std::function<void(Listener&)> call);
+
+    static juce::int64 now();
+    static void log(const juce::String& text);
+
+    const Environment environment;
+    std::shared_ptr<CurlGlobal> curl;
+    std::unique_ptr<DownloadCallbackGate> gate;
+    DownloadRowWriter rowWriter;
+    std::shared_ptr<ListenerRegistry> listeners;
+
+    // Guarded by lock.
+    juce::OwnedArray<Download> downloads;
+    juce::StringArray pendingResets;
+    juce::StringArray pendingDeletes;
+    juce::StringArray unfinishedRowDeletes; // removed downloads whose row is still to be deleted
+    juce::StringArray heldForMove;          // downloads whose file is being moved: not started
+    std::map<int, std::unique_ptr<Queue>> queues;
+    bool updateCheckRequested = true;
+    bool updateCheckManual = false;
+    bool updateCheckRunning = false;
+    std::function<void(bool)> updateCheckHook;
+
+    const std::shared_ptr<SpeedLimit> globalSpeedLimit;
+
+    // The thread's own.
+    juce::int64 lastSaveTime = 0;
+    juce::int64 lastTickTime = 0;
+    bool isShuttingDown = false;
+
+    JUCE_DECLARE_NON_COPYABLE(Manager)
+};

@@ -1,0 +1,62 @@
+#include "XdgFileOpener.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+XdgFileOpener::XdgFileOpener(juce::String programToStart) : program(std::move(programToStart))
+{
+}
+
+bool XdgFileOpener::openFile(const juce::File& file)
+{
+    // A full path always begins with "/", so the opener never mistakes it for an option.
+    if (!file.existsAsFile())
+        return false;
+    return launch(program, { file.getFullPathName() });
+}
+
+bool XdgFileOpener::revealFile(const juce::File& file)
+{
+    const auto folder = file.isDirectory() ? file : file.getParentDirectory();
+    if (!folder.isDirectory())
+        return false;
+    return launch(program, { folder.getFullPathName() });
+}
+
+bool XdgFileOpener::launch(const juce::String& programName, const juce::StringArray& arguments)
+{
+    std::vector<std::string> texts;
+    texts.push_back(programName.toStdString());
+    for (const auto& argument : arguments)
+        texts.push_back(argument.toStdString());
+
+    std::vector<char*> argv;
+    for (auto& text : texts)
+        argv.push_back(text.data());
+    argv.push_back(nullptr);
+
+    pid_t child = 0;
+    if (posix_spawnp(&child, texts.front().c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return false;
+
+    std::thread([child] {
+        int status = 0;
+        while (waitpid(child, &status, 0) < 0 && errno == EINTR)
+        {
+        }
+    }).detach();
+    return true;
+}
+
+FileOpener& FileOpener::system()
+{
+    static XdgFileOpener opener;
+    return opener;
+}
