@@ -108,7 +108,11 @@ ChildProcessRun::Result ChildProcessRun::run(const Options& options)
     }
 
     if (sampler)
+    {
         result.rate = sampler->getFigures();
+        if (options.rateTrace != juce::File())
+            sampler->writeTrace(options.rateTrace);
+    }
     return result;
 }
 

@@ -23,6 +23,7 @@ public:
         double timeoutSeconds = 600;
         std::optional<double> rateWindowSeconds; // sample the receive rate and stop after this window
         int ratePort = 0;                        // the server port whose connections are sampled
+        juce::File rateTrace;                    // where to keep every sample; none: not kept
     };
 
     struct Result

@@ -4,7 +4,8 @@
 //                      [--timeout S] [--url-list FILE] [--hash 0|1] [URL...]
 //   kel_bench scale-fill --home DIR --count N
 //   kel_bench scale --home DIR --count N [--idle S]
-//   kel_bench exec [--timeout S] [--rate-window S --rate-port PORT] [--log FILE] -- COMMAND ARGS...
+//   kel_bench exec [--timeout S] [--rate-window S --rate-port PORT [--rate-trace FILE]] [--log FILE]
+//                  -- COMMAND ARGS...
 //   kel_bench sha256 FILE...
 //
 // Every mode prints its figures as key=value lines (see bench/README.md).
@@ -98,6 +99,8 @@ int runExec(const BenchOptions& options)
     {
         run.rateWindowSeconds = options.getSeconds("rate-window", 30);
         run.ratePort = (int) options.getNumber("rate-port", 0);
+        if (options.has("rate-trace"))
+            run.rateTrace = juce::File(options.getText("rate-trace"));
     }
     if (run.command.isEmpty() || (run.rateWindowSeconds && run.ratePort <= 0))
     {
@@ -129,8 +132,9 @@ int main(int argc, char** argv)
     for (int i = 1; i < argc; ++i)
         arguments.add(juce::String::fromUTF8(argv[i]));
 
-    const BenchOptions options(arguments, { "home", "out", "connections", "concurrent", "rate", "timeout",
-                                            "url-list", "hash", "count", "idle", "rate-window", "rate-port", "log" });
+    const BenchOptions options(arguments, { "home", "out", "connections", "concurrent", "rate", "timeout", "url-list",
+                                            "hash", "count", "idle", "rate-window", "rate-port", "rate-trace",
+                                            "log" });
     if (!options.isValid())
     {
         std::fprintf(stderr, "kel_bench: %s\n", options.getError().toRawUTF8());

@@ -114,3 +114,11 @@ ReceiveRateSampler::Figures ReceiveRateSampler::getFigures() const
     }
     return figures;
 }
+
+bool ReceiveRateSampler::writeTrace(const juce::File& file) const
+{
+    juce::String text;
+    for (const auto& sample : samples)
+        text << juce::String(sample.seconds - samples.front().seconds, 3) << " " << sample.bytes << "\n";
+    return file.replaceWithText(text);
+}

@@ -42,6 +42,9 @@ public:
 
     Figures getFigures() const;
 
+    // Every sample as "seconds bytes" lines, seconds counted from the first sample.
+    bool writeTrace(const juce::File& file) const;
+
 private:
     bool readConnections();
     int windowStartIndex() const;
