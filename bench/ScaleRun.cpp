@@ -10,7 +10,6 @@
 #include "Manager.h"
 #include "Settings.h"
 
-#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <vector>
@@ -121,11 +120,11 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
     std::sort(later.begin(), later.end());
     const auto medianPoll = later[later.size() / 2];
 
-    // The Manager thread ticks once a second over the whole list even when nothing runs.
+    // The Manager thread ticks once a second over the whole list even when nothing runs; this
+    // thread just sleeps meanwhile, so the CPU time is the Manager's.
     const auto idleCpuStart = ResourceUsage::ofSelf().cpuSeconds;
     const auto idleStart = monotonicSeconds();
-    while (monotonicSeconds() - idleStart < idleSeconds)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    juce::Thread::sleep((int) (idleSeconds * 1000.0));
     const auto idleCpuPercent = 100.0 * (ResourceUsage::ofSelf().cpuSeconds - idleCpuStart)
                                 / (monotonicSeconds() - idleStart);
 
