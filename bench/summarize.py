@@ -83,7 +83,9 @@ def single_file(number, title, tools, figures, size_bytes, targets):
         cpu[tool] = median_of(rounds, lambda r: r["cpu_seconds"] / (size_bytes / GIB))
         wall = median_of(rounds, lambda r: r["wall_seconds"])
         rss = median_of(rounds, lambda r: r["peak_rss_kib"] / 1024.0)
-        start = median_of(rounds, lambda r: r["first_running_seconds"])
+        # -1: no 250 ms poll saw the download running (a run shorter than a poll).
+        start = median_of({k: v for k, v in rounds.items() if v.get("first_running_seconds", -1) >= 0},
+                          lambda r: r["first_running_seconds"])
         rows.append([tool, text(wall), text(throughput[tool], 1), text(cpu[tool], 3), text(rss, 1),
                      text(start) if start is not None else "-"])
     table(["tool", "wall s", "MiB/s", "CPU s/GiB", "peak RSS MiB", "kel start s"], rows)
