@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 // Points HOME at a fresh, empty folder for the lifetime of the object, so that everything found
@@ -12,11 +13,8 @@
 class ScopedTemporaryHome
 {
 public:
-    ScopedTemporaryHome()
-        : folder(juce::File::getSpecialLocation(juce::File::tempDirectory)
-                     .getNonexistentChildFile("kel-test-home", "", false))
+    ScopedTemporaryHome() : folder(makeUniqueFolder())
     {
-        folder.createDirectory();
         if (const char* home = std::getenv("HOME"))
             previousHome = home;
         ::setenv("HOME", folder.getFullPathName().toRawUTF8(), 1);
@@ -37,6 +35,19 @@ public:
     const juce::File& getFolder() const { return folder; }
 
 private:
+    // mkdtemp creates the folder under a name no other process can take, so test processes that
+    // ctest runs in parallel never share a home (a check for a free name, then a create, would race).
+    static juce::File makeUniqueFolder()
+    {
+        auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                           .getChildFile("kel-test-home-XXXXXX")
+                           .getFullPathName()
+                           .toStdString();
+        if (::mkdtemp(pattern.data()) == nullptr)
+            throw std::runtime_error("cannot create a temporary home folder");
+        return juce::File(pattern);
+    }
+
     juce::File folder;
     std::optional<std::string> previousHome;
 };
