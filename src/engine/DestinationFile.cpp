@@ -27,6 +27,12 @@ bool DestinationFile::createNew(const juce::File& file)
     return true;
 }
 
+bool DestinationFile::isRegularFile(const juce::File& file)
+{
+    struct stat status {};
+    return ::lstat(file.getFullPathName().toRawUTF8(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
 bool DestinationFile::open(const juce::File& file, bool truncateFile)
 {
     close();

@@ -18,6 +18,9 @@ public:
     // The new file is empty and closed again. Sets errno on failure.
     static bool createNew(const juce::File& file);
 
+    // Whether a plain file (not a link, folder or device) is at that path.
+    static bool isRegularFile(const juce::File& file);
+
     // Opens the file for writing, creating it when missing; truncate empties it.
     bool open(const juce::File& file, bool truncate);
     bool isOpen() const noexcept { return descriptor >= 0; }

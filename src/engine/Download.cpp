@@ -138,8 +138,9 @@ void Download::reset()
         info.httpErrorCode = 0;
         info.needsInfo = true;
 
+        // Only a plain file that no other download holds is ours to delete.
         const juce::File destination(info.destination);
-        if (info.destination.isNotEmpty() && destination.existsAsFile() && destination.hasWriteAccess()
+        if (info.destination.isNotEmpty() && DestinationFile::isRegularFile(destination) && destination.hasWriteAccess()
             && claimDestination(destination))
             destination.deleteFile();
     }
@@ -226,7 +227,7 @@ int Download::getNextChunk()
     const auto maxConnections = juce::jmax<juce::int64>(1, getSettings().getMaxConnectionsPerDownload());
 
     const juce::ScopedLock lock(infoLock);
-    if (static_cast<juce::int64>(activeChunks.size()) >= maxConnections)
+    if (isTableComplete() || static_cast<juce::int64>(activeChunks.size()) >= maxConnections)
         return -1;
 
     juce::Array<int> running;
@@ -548,6 +549,11 @@ void Download::transferLoop()
                 break;
         }
 
+        {
+            // A changed limit of the download itself applies within one pass.
+            const juce::ScopedLock lock(infoLock);
+            ownSpeedLimit->setLimit(info.maxDownloadRate);
+        }
         startNextChunk();
         waitAndPerform();
         if (pendingRestart)
@@ -556,9 +562,6 @@ void Download::transferLoop()
 
         if (unsyncedBytes > 0 && now() - lastSyncTime >= timing.syncIntervalMilliseconds)
             syncAndPublish();
-
-        const juce::ScopedLock lock(infoLock);
-        ownSpeedLimit->setLimit(info.maxDownloadRate);
     }
 }
 
@@ -592,6 +595,14 @@ void Download::startChunk(int index)
     {
         chunk->bytesDone = info.getChunkBytesDone(index);
         chunk->requestedStart = chunk->chunkStart + chunk->bytesDone;
+    }
+    else if (!file.truncate(0))
+    {
+        // A whole-file stream starts at byte 0: nothing of an earlier, longer attempt may stay
+        // behind its end.
+        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
+        writeFailed = true;
+        return;
     }
     chunk->bytesAtStart = chunk->bytesDone;
     chunk->lastDataTime = now();
@@ -847,6 +858,13 @@ bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
 
     // A transfer is done only when libcurl says it ended well (for HTTP also with a 2xx status
     // whose reply was usable); the byte counts then say whether the chunk is complete.
+    // A verified range that arrived whole is complete, however the connection ended.
+    if (chunk.requestedStart >= 0 && chunk.acceptedReply && chunk.bytesDone >= chunk.target)
+    {
+        writeLog("Chunk finished (chunk=" + index + ")");
+        return true;
+    }
+
     const bool replyRefused = chunk.replyChecked && !chunk.acceptedReply;
     const bool transferOk = result == CURLE_OK && (!chunk.http || is2xx(code)) && !replyRefused;
     if (transferOk)

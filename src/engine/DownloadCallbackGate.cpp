@@ -1,29 +1,48 @@
 #include "DownloadCallbackGate.h"
 
-#include <mutex>
+#include <chrono>
+#include <thread>
 
 DownloadCallbackGate::DownloadCallbackGate(DownloadSaver& ownerSaver, Download::Listener& ownerListener)
-    : saver(&ownerSaver), listener(&ownerListener)
+    : saver(ownerSaver), listener(ownerListener)
 {
+}
+
+bool DownloadCallbackGate::enter()
+{
+    // Counted before the check: detach clears the flag before it waits for the count, so either
+    // detach sees this call or this call sees the cleared flag.
+    ++callsUnderWay;
+    if (attached)
+        return true;
+    --callsUnderWay;
+    return false;
+}
+
+void DownloadCallbackGate::leave()
+{
+    --callsUnderWay;
 }
 
 void DownloadCallbackGate::saveDownload(Download* download)
 {
-    const std::shared_lock<std::shared_mutex> guard(lock);
-    if (saver != nullptr)
-        saver->saveDownload(download);
+    if (!enter())
+        return;
+    const CallUnderWay call(*this);
+    saver.saveDownload(download);
 }
 
 void DownloadCallbackGate::onDownloadComplete(Download* download)
 {
-    const std::shared_lock<std::shared_mutex> guard(lock);
-    if (listener != nullptr)
-        listener->onDownloadComplete(download);
+    if (!enter())
+        return;
+    const CallUnderWay call(*this);
+    listener.onDownloadComplete(download);
 }
 
 void DownloadCallbackGate::detach()
 {
-    const std::unique_lock<std::shared_mutex> guard(lock);
-    saver = nullptr;
-    listener = nullptr;
+    attached = false;
+    while (callsUnderWay > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }

@@ -350,7 +350,8 @@ void Manager::addDownload(DownloadInfo& info)
 void Manager::resetDownload(const juce::String& id)
 {
     const juce::ScopedLock scopedLock(lock);
-    if (indexOf(id) >= 0)
+    // A download on its way out is not reset: a reset deletes the file, a removal never does.
+    if (indexOf(id) >= 0 && !pendingDeletes.contains(id))
         pendingResets.addIfNotAlreadyThere(id);
 }
 
@@ -1129,7 +1130,7 @@ void Manager::carryOutResets()
             id = pendingResets[0];
             pendingResets.remove(0);
             download = find(id);
-            if (download == nullptr)
+            if (download == nullptr || pendingDeletes.contains(id))
                 continue;
             if (heldForMove.contains(id))
             {
@@ -1223,10 +1224,9 @@ void Manager::shutDown()
 
     // Every download is asked at once, so they stop in parallel within one bound.
     for (auto* download : all)
-    {
         log("Stopping download " + download->getId() + " (Shutting down)");
+    for (auto* download : all)
         download->signalThreadShouldExit();
-    }
     const auto deadline = now() + environment.timing.downloadStopMilliseconds;
     for (auto* download : all)
         if (!waitUntilStopped(*download, deadline))

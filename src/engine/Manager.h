@@ -99,7 +99,7 @@ public:
 
     // Queued for the thread: a running download is stopped first, then reset (progress cleared,
     // partial file deleted) and saved; it stays in the list. Asking twice before the thread gets
-    // to it resets once.
+    // to it resets once; a download whose removal is queued is not reset.
     void resetDownload(const juce::String& id);
 
     // Queued for the thread: a running download is stopped first, then its row and object are
@@ -182,6 +182,9 @@ public:
     // Deletes a queue (never the main queue) and moves its downloads to queue 1. Database errors
     // reach the caller and change nothing. False when nothing was deleted.
     bool deleteQueue(int queueId);
+
+    // The program-wide limiter that every download feeds; its limit follows max_download_rate.
+    std::shared_ptr<SpeedLimit> getGlobalSpeedLimit() const { return globalSpeedLimit; }
 
     // Writes download_order: the ids in list order joined by ",". Database errors reach the caller.
     void saveOrder();

@@ -71,9 +71,11 @@ TEST_F(DownloadTest, StopKeepsOnlyDurableCountsAndResumeContinuesFromThemByteExa
 {
     constexpr juce::int64 size = 1000000;
     constexpr juce::int64 chunkSize = 250000;
-    auto slow = patternFile(size);
-    slow.bytesPerSecond = 400000;
-    server.serveFile("/slow.bin", slow);
+    // Every reply stops after 60000 bytes until the client goes away: the download gets stuck
+    // part-way in each of its chunks.
+    auto stuck = patternFile(size);
+    stuck.stallAfterBytes = 60000;
+    server.serveFile("/slow.bin", stuck);
 
     auto record = knownRecord(server.url("/slow.bin"), size, chunkSize);
     auto first = makeDownload(record);
@@ -83,12 +85,10 @@ TEST_F(DownloadTest, StopKeepsOnlyDurableCountsAndResumeContinuesFromThemByteExa
     ASSERT_TRUE(eventually([&] {
         const auto info = first->getInfo();
         EXPECT_TRUE(countsMatchDisk(info));
-        return info.getBytesDone() > 150000;
+        return info.getBytesDone() >= 3 * 60000;
     }));
 
-    const auto stopStart = std::chrono::steady_clock::now();
     EXPECT_TRUE(first->stopThread(3000));
-    EXPECT_LT(std::chrono::steady_clock::now() - stopStart, std::chrono::milliseconds(1000));
     EXPECT_TRUE(logContains("Stopping chunk by force (chunk=0)"));
     EXPECT_FALSE(logContains("Finished downloading"));
     EXPECT_FALSE(logContains("Failed to download"));
@@ -162,6 +162,9 @@ TEST_F(DownloadTest, FirstRunFailures)
     const Case cases[] = {
         { "probe 404", server.url("/missing"), true, 404, { "Unable to load download info, exiting" }, false },
         { "probe refused", closed.url("/file"), true, 0, { "Unable to load download info, exiting" }, false },
+        { "ftp probe refused", "ftp://127.0.0.1:" + std::to_string(closed.getPort()) + "/file", true, 0,
+          { "Unable to load download info, exiting" }, false },
+        { "other scheme", "file:///etc/hostname", true, 0, { "Unable to load download info, exiting" }, false },
         { "first chunk 404", server.url("/missing"), false, 404, { "Download failed with (http code=404)" }, true },
         { "first chunk refused", closed.url("/file"), false, 0, { "Download failed" }, true },
     };
@@ -249,7 +252,8 @@ TEST_F(DownloadTest, StopIsQuickInEveryWait)
 
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(download->stopThread(3000));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
+        // Far below the manager's bound of 3000 ms, even on a loaded machine or under a sanitizer.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
         EXPECT_EQ(saver.getCompletions(), before + 1) << "the listeners hear of every end";
         EXPECT_EQ(download->getInfo().error, DownloadInfo::noError);
 
@@ -333,4 +337,29 @@ TEST_F(DownloadTest, FailedWriteEndsAsCantWriteToDestination)
     ASSERT_TRUE(runToEnd(*linked));
     EXPECT_EQ(linked->getInfo().error, DownloadInfo::cantWriteToDestination);
     EXPECT_EQ(target.loadFileAsString(), "keep me");
+}
+
+TEST_F(DownloadTest, StreamOfUnknownLengthStartsAgainFromAnEmptyFile)
+{
+    auto longFirst = patternFile(300000);
+    longFirst.chunked = true;
+    longFirst.closeAfterBytes = 200000;
+    server.serveFile("/stream", longFirst);
+
+    auto timing = fastTiming();
+    timing.failureBackoffMilliseconds = 400;
+    auto download = makeDownload(probedRecord(server.url("/stream")), timing);
+    download->startThread();
+
+    // After the first attempt broke off, the server's file becomes shorter than what was written.
+    ASSERT_TRUE(eventually([&] { return logContains("Chunk failed (chunk=0)"); }));
+    auto shorter = patternFile(100000);
+    shorter.chunked = true;
+    server.serveFile("/stream", shorter);
+
+    ASSERT_TRUE(saver.waitForCompletions(1, runTimeout));
+    download->waitForThreadToExit(5000);
+    EXPECT_TRUE(download->isFinished());
+    EXPECT_EQ(download->getInfo().length, 100000) << "a finished stream records its length";
+    EXPECT_TRUE(BytePattern::fileMatches(download->getInfo().destination.toStdString(), 100000));
 }

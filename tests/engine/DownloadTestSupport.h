@@ -158,13 +158,47 @@ protected:
         return true;
     }
 
-    bool logContains(const juce::String& text) const
+    // Whether a log line written since line number `from` contains text.
+    bool logContains(const juce::String& text, int from = 0) const
     {
-        for (const auto& line : log.getLines())
-            if (line.contains(text))
+        const auto lines = log.getLines();
+        for (int index = from; index < lines.size(); ++index)
+            if (lines[index].contains(text))
                 return true;
         return false;
     }
+
+    int logSize() const { return log.getLines().size(); }
+
+    // Prints the log lines written during its lifetime when a check failed meanwhile.
+    class LogOnFailure
+    {
+    public:
+        explicit LogOnFailure(const DownloadFixture& owner) : fixture(owner), logStart(owner.logSize()), failuresBefore(failures()) {}
+        ~LogOnFailure()
+        {
+            if (failures() == failuresBefore)
+                return;
+            const auto lines = fixture.log.getLines();
+            for (int index = logStart; index < lines.size(); ++index)
+                std::cerr << "    log: " << lines[index] << std::endl;
+        }
+        int getStart() const { return logStart; }
+
+    private:
+        static int failures()
+        {
+            const auto* result = ::testing::UnitTest::GetInstance()->current_test_info()->result();
+            int failed = 0;
+            for (int index = 0; index < result->total_part_count(); ++index)
+                failed += result->GetTestPartResult(index).failed() ? 1 : 0;
+            return failed;
+        }
+
+        const DownloadFixture& fixture;
+        const int logStart;
+        const int failuresBefore;
+    };
 
     // Every byte that the record counts as done is on disk and is the server's byte.
     static ::testing::AssertionResult countsMatchDisk(const DownloadInfo& info)

@@ -121,6 +121,32 @@ protected:
             info.setChunkBytesDone(index, info.getChunkTarget(index));
     }
 
+    // Every byte that the record counts as done is on disk and is the server's byte.
+    static ::testing::AssertionResult countsMatchDisk(const DownloadInfo& info)
+    {
+        juce::MemoryBlock data;
+        const juce::File file(info.destination);
+        if (file.existsAsFile() && !file.loadFileAsData(data))
+            return ::testing::AssertionFailure() << "cannot read " << info.destination;
+        const std::string_view bytes(static_cast<const char*>(data.getData()), data.getSize());
+
+        const int chunkCount = info.usesByteRanges() ? info.getChunkCount() : 1;
+        for (int index = 0; index < chunkCount; ++index)
+        {
+            const auto start = info.getChunkStart(index);
+            const auto done = info.getChunkBytesDone(index);
+            if (done <= 0)
+                continue;
+            if (static_cast<juce::int64>(bytes.size()) < start + done)
+                return ::testing::AssertionFailure() << "chunk " << index << " counts " << done << " bytes from "
+                                                     << start << " but the file has " << bytes.size();
+            if (auto result = BytePattern::matches(bytes.substr(static_cast<size_t>(start), static_cast<size_t>(done)), start);
+                !result)
+                return result << " (chunk " << index << ")";
+        }
+        return ::testing::AssertionSuccess();
+    }
+
     static void storeQueue(int id, const juce::String& name, bool paused = false, int rate = -1,
                            const juce::String& schedule = {})
     {
@@ -143,9 +169,11 @@ protected:
         return rows;
     }
 
-    // Raw SQL on a connection of its own, for injecting database failures.
+    // Raw SQL on a connection of its own, for injecting database failures; under the database
+    // lock, so that no operation of the program holds the file meanwhile.
     static void execute(const std::string& sql)
     {
+        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
         auto connection = DbStorage(Db::getDatabaseFile()).open();
         connection.execute(sql);
     }
@@ -235,6 +263,17 @@ protected:
             if (line.endsWith(marker))
                 found = line.fromFirstOccurrenceOf("[", false, false).upToFirstOccurrenceOf("]", false, false);
         return found;
+    }
+
+    // Waits for the next run of the download of this file to log its start; its log prefix.
+    juce::String waitForRun(const juce::String& name, const juce::String& previous = {})
+    {
+        juce::String run;
+        eventually([&] {
+            run = runIdOf(name);
+            return run.isNotEmpty() && run != previous;
+        });
+        return run;
     }
 
     // Members are built in this order and destroyed in reverse: the home folder outlives the

@@ -35,8 +35,8 @@ public:
     const juce::File& getFolder() const { return folder; }
 
 private:
-    // mkdtemp creates the folder under a name no other process can take, so test processes that
-    // ctest runs in parallel never share a home (a check for a free name, then a create, would race).
+    // mkdtemp creates the folder atomically, so test processes running side by side never share
+    // (and delete) one another's home.
     static juce::File makeUniqueFolder()
     {
         auto pattern = juce::File::getSpecialLocation(juce::File::tempDirectory)

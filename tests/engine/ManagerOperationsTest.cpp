@@ -1,0 +1,348 @@
+// The manager's operations by id: adding, editing, reordering, moving and opening files, queue
+// changes and the listeners.
+#include "ManagerTestSupport.h"
+
+#include <thread>
+
+namespace
+{
+class RecordingListener : public Manager::Listener
+{
+public:
+    void onDownloadComplete(DownloadStatus status) override
+    {
+        onMessageThread = onMessageThread && juce::MessageManager::existsAndIsCurrentThread();
+        completed.emplace_back(status);
+    }
+
+    void onQueuesUpdated() override { ++queueUpdates; }
+
+    std::vector<DownloadStatus> completed;
+    bool onMessageThread = true;
+    int queueUpdates = 0;
+};
+
+juce::String orderOf(const juce::StringArray& ids)
+{
+    return ids.joinIntoString(",");
+}
+}
+
+using ManagerOperationsTest = ManagerFixture;
+
+TEST_F(ManagerOperationsTest, AddedDownloadIsStoredOrderedAndRun)
+{
+    start();
+    RecordingListener listener;
+    manager->addListener(&listener);
+    manager->addListener(&listener);
+
+    auto first = fastRecord("first.bin", 300000, 0);
+    manager->addDownload(first);
+    EXPECT_EQ(first.queueId, 1) << "queue 0 names no queue: the download joins queue 1";
+    auto second = fastRecord("second.bin", 300000, 77);
+    manager->addDownload(second);
+    EXPECT_EQ(second.queueId, 1);
+
+    EXPECT_EQ(Settings::getString("download_order"), orderOf({ first.id, second.id }));
+    EXPECT_EQ(storedDownloads().count(first.id), 1u);
+    EXPECT_EQ(storedDownloads().at(second.id).queueId, 1);
+
+    // The same id again is refused.
+    auto copy = DownloadInfo(first);
+    manager->addDownload(copy);
+    EXPECT_EQ(listOrder().size(), 2);
+
+    ASSERT_TRUE(eventually([&] { return listener.completed.size() == 2; }));
+    manager->removeListener(&listener);
+    EXPECT_TRUE(listener.onMessageThread);
+    for (const auto& status : listener.completed)
+        EXPECT_EQ(status.status, DownloadStatus::finished) << "a run that completed reports finished";
+    for (const auto& record : { first, second })
+    {
+        const auto stored = storedDownloads().at(record.id);
+        EXPECT_TRUE(BytePattern::fileMatches(stored.destination.toStdString(), 300000));
+        EXPECT_TRUE(stored.hasAllBytes());
+    }
+}
+
+TEST_F(ManagerOperationsTest, StoppedDownloadReportsDownloadingAndGoneListenersHearNothing)
+{
+    const auto record = trickleRecord("a.bin");
+    storeDownloads({ record });
+    start();
+    RecordingListener stays;
+    RecordingListener leaves;
+    manager->addListener(&stays);
+    manager->addListener(&leaves);
+    ASSERT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::downloading; }));
+
+    manager->pauseDownload(record.id);
+    manager->removeListener(&leaves);
+    ASSERT_TRUE(eventually([&] { return stays.completed.size() == 1; }));
+    EXPECT_EQ(stays.completed[0].status, DownloadStatus::downloading);
+    EXPECT_TRUE(stays.completed[0].info.paused);
+    EXPECT_TRUE(leaves.completed.empty());
+    manager->removeListener(&stays);
+}
+
+TEST_F(ManagerOperationsTest, CompletionPostedAfterTheManagerIsGoneIsDropped)
+{
+    const auto record = trickleRecord("a.bin");
+    storeDownloads({ record });
+    start();
+    RecordingListener listener;
+    manager->addListener(&listener);
+    ASSERT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::downloading; }));
+
+    // The shut-down stops the download, whose completion is posted but not yet delivered.
+    manager.reset();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_TRUE(listener.completed.empty());
+}
+
+TEST_F(ManagerOperationsTest, QueueListenersAreCalledAtOnce)
+{
+    setSetting("max_concurrent_downloads", 0);
+    start();
+    RecordingListener listener;
+    manager->addListener(&listener);
+    manager->notifyQueuesUpdated();
+    EXPECT_EQ(listener.queueUpdates, 1);
+    manager->removeListener(&listener);
+    manager->notifyQueuesUpdated();
+    EXPECT_EQ(listener.queueUpdates, 1);
+}
+
+TEST_F(ManagerOperationsTest, Reordering)
+{
+    std::vector<DownloadInfo> records;
+    juce::StringArray ids;
+    for (const auto* name : { "a", "b", "c", "d", "e" })
+    {
+        records.push_back(knownRecord(name, 100));
+        ids.add(records.back().id);
+    }
+    storeDownloads(records);
+    Settings::set("download_order", orderOf(ids));
+    setSetting("max_concurrent_downloads", 0);
+    start();
+
+    // First up and last down stay where they are and leave the stored order alone.
+    Settings::set("download_order", "untouched");
+    EXPECT_EQ(manager->moveDownloadUp(ids[0]), 0);
+    EXPECT_EQ(manager->moveDownloadDown(ids[4]), 4);
+    EXPECT_EQ(manager->moveDownloadUp("unknown"), 0);
+    EXPECT_EQ(manager->moveDownloadDown("unknown"), 4);
+    EXPECT_EQ(Settings::getString("download_order"), "untouched");
+
+    EXPECT_EQ(manager->moveDownloadDown(ids[2]), 3);
+    EXPECT_EQ(Settings::getString("download_order"), orderOf({ ids[0], ids[1], ids[3], ids[2], ids[4] }));
+    EXPECT_EQ(manager->moveDownloadUp(ids[2]), 2);
+    EXPECT_EQ(manager->moveDownloadToTop(ids[4]), 0);
+    EXPECT_EQ(manager->moveDownloadToBottom(ids[0]), 4);
+    const auto expected = juce::StringArray { ids[4], ids[1], ids[2], ids[3], ids[0] };
+    EXPECT_EQ(listOrder(), expected);
+    EXPECT_EQ(Settings::getString("download_order"), orderOf(expected));
+}
+
+TEST_F(ManagerOperationsTest, EditKeepsTheDownloadsOwnProgress)
+{
+    storeQueue(1, "<main>");
+    storeQueue(2, "Two", false, 262144);
+    const auto record = trickleRecord("a.bin");
+    storeDownloads({ record });
+    start();
+    ASSERT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::downloading; }));
+
+    // An edit made on a copy taken before the download went on.
+    auto edited = DownloadInfo(record);
+    ASSERT_TRUE(eventually([&] { return statuses().at(record.id).info.getBytesDone() > 100000; }));
+    edited.referer = "http://example.test/page";
+    edited.username = "user";
+    edited.maxDownloadRate = 131072;
+    edited.queueId = 2;
+    edited.schedule = "0,1,1,1,1,1,1,1,900,1700";
+    manager->updateDownload(edited);
+
+    EXPECT_EQ(edited.schedule, "") << "a schedule switched off is handed back empty";
+    const auto now = statuses().at(record.id).info;
+    EXPECT_GT(now.getBytesDone(), 100000) << "progress is not rolled back";
+    EXPECT_EQ(now.referer, "http://example.test/page");
+    EXPECT_EQ(now.username, "user");
+    EXPECT_EQ(now.maxDownloadRate, 131072);
+    EXPECT_EQ(now.queueId, 2);
+    EXPECT_EQ(now.schedule, "");
+    const auto stored = storedDownloads().at(record.id);
+    EXPECT_EQ(stored.queueId, 2);
+    EXPECT_GT(stored.getBytesDone(), 100000);
+
+    // The next transfer feeds the new queue's limiter.
+    manager->pauseDownload(record.id);
+    ASSERT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::paused; }));
+    manager->resumeDownload(record.id);
+    EXPECT_TRUE(eventually([&] { return countLines("Queue Speed Limit (256 KB/s)") > 0; }));
+}
+
+TEST_F(ManagerOperationsTest, DeletingAQueueMovesItsDownloadsToTheMainQueue)
+{
+    storeQueue(1, "<main>", false, 131072);
+    storeQueue(2, "Two", false, 262144);
+    auto record = trickleRecord("a.bin", 2);
+    record.paused = true;
+    storeDownloads({ record });
+    start();
+
+    EXPECT_FALSE(manager->deleteQueue(1)) << "the main queue stays";
+    EXPECT_TRUE(manager->deleteQueue(2));
+    EXPECT_EQ(manager->getQueue(2), nullptr);
+    EXPECT_EQ(statuses().at(record.id).info.queueId, 1);
+    EXPECT_EQ(storedDownloads().at(record.id).queueId, 1);
+
+    manager->resumeDownload(record.id);
+    EXPECT_TRUE(eventually([&] { return countLines("Queue Speed Limit (128 KB/s)") > 0; }));
+    EXPECT_EQ(countLines("Queue Speed Limit (256 KB/s)"), 0);
+
+    // Moving between queues rewires as well; an unknown queue is skipped.
+    QueueInfo three;
+    three.name = "Three";
+    three.maxDownloadRate = -1;
+    auto added = manager->addQueue(three);
+    added.maxDownloadRate = 65536;
+    manager->updateQueue(added);
+    EXPECT_EQ(manager->getQueue(added.id)->maxDownloadRate, 65536);
+    manager->setDownloadQueue(record.id, 99);
+    EXPECT_EQ(statuses().at(record.id).info.queueId, 1);
+    manager->setDownloadQueue(record.id, added.id);
+    EXPECT_EQ(statuses().at(record.id).info.queueId, added.id);
+    manager->pauseDownload(record.id);
+    ASSERT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::paused; }));
+    manager->resumeDownload(record.id);
+    EXPECT_TRUE(eventually([&] { return countLines("Queue Speed Limit (64 KB/s)") > 0; }));
+}
+
+TEST_F(ManagerOperationsTest, MovingAFileNeverReplacesAnother)
+{
+    auto record = knownRecord("a.bin", 1000);
+    record.setChunkBytesDone(0, 200);
+    juce::File(record.destination).replaceWithText("partial");
+    auto unstarted = knownRecord("later.bin", 1000);
+    storeDownloads({ record, unstarted });
+    setSetting("max_concurrent_downloads", 0);
+    start();
+
+    const auto elsewhere = home.getFolder().getChildFile("Elsewhere");
+    elsewhere.createDirectory();
+    elsewhere.getChildFile("a.bin").replaceWithText("someone else's file");
+
+    // Into a folder: the name stays, made unique because a.bin is there.
+    ASSERT_TRUE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName()));
+    const auto moved = statuses().at(record.id).info.destination;
+    EXPECT_EQ(moved, elsewhere.getChildFile("a_1.bin").getFullPathName());
+    EXPECT_EQ(juce::File(moved).loadFileAsString(), "partial");
+    EXPECT_EQ(elsewhere.getChildFile("a.bin").loadFileAsString(), "someone else's file");
+    EXPECT_FALSE(juce::File(record.destination).exists());
+    EXPECT_EQ(storedDownloads().at(record.id).destination, moved);
+
+    // Onto an existing file: that file stays too.
+    const auto taken = elsewhere.getChildFile("taken.bin");
+    taken.replaceWithText("taken");
+    ASSERT_TRUE(manager->moveDownloadTo(record.id, taken.getFullPathName()));
+    EXPECT_EQ(taken.loadFileAsString(), "taken");
+    EXPECT_EQ(statuses().at(record.id).info.destination, elsewhere.getChildFile("taken_1.bin").getFullPathName());
+
+    // A download without a file yet only records the new place.
+    const auto target = elsewhere.getChildFile("renamed.bin");
+    ASSERT_TRUE(manager->moveDownloadTo(unstarted.id, target.getFullPathName()));
+    EXPECT_EQ(statuses().at(unstarted.id).info.destination, target.getFullPathName());
+    EXPECT_FALSE(target.exists());
+
+    EXPECT_FALSE(manager->moveDownloadTo("unknown", target.getFullPathName()));
+    EXPECT_TRUE(manager->downloadDestinationExists(record.id));
+    EXPECT_FALSE(manager->downloadDestinationExists(unstarted.id));
+    EXPECT_FALSE(manager->downloadDestinationExists("unknown"));
+}
+
+TEST_F(ManagerOperationsTest, MovingARunningDownloadStopsItFirstAndItEndsByteExact)
+{
+    constexpr juce::int64 size = 600000;
+    const auto record = trickleRecord("a.bin", 1, 300000, size);
+    storeDownloads({ record });
+    start();
+    ASSERT_TRUE(eventually([&] {
+        const auto all = statuses();
+        return all.at(record.id).status == DownloadStatus::downloading && all.at(record.id).info.getBytesDone() > 50000;
+    }));
+    const auto run = waitForRun("a.bin");
+
+    const auto elsewhere = home.getFolder().getChildFile("Elsewhere");
+    elsewhere.createDirectory();
+    ASSERT_TRUE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName()));
+    EXPECT_EQ(countLines("Stopping download " + run + " (Moving)"), 1);
+    const auto info = statuses().at(record.id).info;
+    EXPECT_EQ(info.destination, elsewhere.getChildFile("a.bin").getFullPathName());
+    EXPECT_TRUE(countsMatchDisk(info));
+
+    ASSERT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::finished; }, std::chrono::seconds(30)));
+    EXPECT_TRUE(BytePattern::fileMatches(info.destination.toStdString(), size));
+    EXPECT_FALSE(juce::File(record.destination).exists());
+}
+
+TEST_F(ManagerOperationsTest, OpeningAndRevealingGoThroughTheOpener)
+{
+    auto record = knownRecord("a.bin", 100);
+    markComplete(record);
+    juce::File(record.destination).replaceWithText("done");
+    storeDownloads({ record });
+    setSetting("max_concurrent_downloads", 0);
+    start();
+
+    EXPECT_TRUE(manager->executeDownload(record.id));
+    EXPECT_TRUE(manager->revealDownload(record.id));
+    EXPECT_FALSE(manager->executeDownload("unknown"));
+    EXPECT_EQ(opener.getOpened(), juce::Array<juce::File> { juce::File(record.destination) });
+    EXPECT_EQ(opener.getRevealed(), juce::Array<juce::File> { juce::File(record.destination) });
+
+    opener.setSucceeds(false);
+    EXPECT_FALSE(manager->executeDownload(record.id));
+}
+
+TEST_F(ManagerOperationsTest, RetryClearsAFailure)
+{
+    auto record = fastRecord("a.bin", 1000);
+    record.error = DownloadInfo::httpError;
+    record.httpErrorCode = 503;
+    storeDownloads({ record });
+    start();
+
+    juce::Thread::sleep(200);
+    EXPECT_EQ(statusOf(record.id), DownloadStatus::failed) << "a failed download is not started";
+    manager->retryDownload(record.id);
+    EXPECT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::finished; }));
+    EXPECT_EQ(storedDownloads().at(record.id).httpErrorCode, 0);
+}
+
+TEST_F(ManagerOperationsTest, UpdateCheckRequestsReachTheHook)
+{
+    setSetting("max_concurrent_downloads", 0);
+    start();
+    EXPECT_TRUE(manager->isUpdateCheckRequested()) << "a new manager asks for a check";
+
+    std::atomic<int> calls { 0 };
+    std::atomic<bool> lastManual { false };
+    manager->setUpdateCheckHook([&](bool manual) {
+        lastManual = manual;
+        ++calls;
+    });
+    ASSERT_TRUE(eventually([&] { return calls == 1; }));
+    EXPECT_FALSE(lastManual);
+    EXPECT_FALSE(manager->isUpdateCheckRequested());
+
+    manager->requestUpdateCheck(true);
+    ASSERT_TRUE(eventually([&] { return calls == 2; }));
+    EXPECT_TRUE(lastManual);
+    manager->requestUpdateCheck(false);
+    ASSERT_TRUE(eventually([&] { return calls == 3; }));
+    EXPECT_TRUE(lastManual) << "once the user asked, every later check answers as asked for";
+    EXPECT_FALSE(manager->isCheckingForUpdates());
+}

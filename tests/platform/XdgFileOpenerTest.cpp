@@ -1,0 +1,73 @@
+// The desktop opener is started with an argument list: a file name is one argument, whatever it
+// holds, and nothing in it is ever run.
+#include "XdgFileOpener.h"
+
+#include "ScopedTemporaryHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+// A stand-in for xdg-open that writes how many arguments it got and each of them, one per line.
+juce::File writeRecorder(const juce::File& folder, const juce::File& output)
+{
+    const auto script = folder.getChildFile("recording-opener");
+    script.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$#\" \"$@\" > '" + output.getFullPathName() + ".part'\nmv '"
+                           + output.getFullPathName() + ".part' '" + output.getFullPathName() + "'\n",
+                           false, false, "\n");
+    script.setExecutePermission(true);
+    return script;
+}
+
+juce::StringArray waitForLines(const juce::File& output)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!output.existsAsFile() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    juce::StringArray lines;
+    output.readLines(lines);
+    lines.removeEmptyStrings(false);
+    return lines;
+}
+}
+
+TEST(XdgFileOpenerTest, FileNameIsOneArgumentAndNeverACommand)
+{
+    ScopedTemporaryHome home;
+    const auto output = home.getFolder().getChildFile("arguments.txt");
+    const auto marker = home.getFolder().getChildFile("ran");
+    XdgFileOpener opener(writeRecorder(home.getFolder(), output).getFullPathName());
+
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+    const auto file = home.getFolder().getChildFile("a b; touch kel-ran $(touch kel-ran2) 'q' \"q\".sh");
+    ASSERT_TRUE(file.replaceWithText("#!/bin/sh\ntouch '" + marker.getFullPathName() + "'\n", false, false, "\n"));
+    file.setExecutePermission(true);
+
+    ASSERT_TRUE(opener.openFile(file));
+    const auto lines = waitForLines(output);
+    EXPECT_EQ(lines, (juce::StringArray { "1", file.getFullPathName() }));
+    EXPECT_FALSE(marker.exists());
+    EXPECT_FALSE(cwd.getChildFile("kel-ran").exists());
+    EXPECT_FALSE(cwd.getChildFile("kel-ran2").exists());
+}
+
+TEST(XdgFileOpenerTest, RevealOpensTheFolderAndMissingFilesAreRefused)
+{
+    ScopedTemporaryHome home;
+    const auto output = home.getFolder().getChildFile("arguments.txt");
+    XdgFileOpener opener(writeRecorder(home.getFolder(), output).getFullPathName());
+
+    const auto folder = home.getFolder().getChildFile("Downloads");
+    folder.createDirectory();
+    const auto file = folder.getChildFile("x.bin");
+    ASSERT_TRUE(file.replaceWithText("x"));
+
+    EXPECT_FALSE(opener.openFile(folder.getChildFile("missing.bin")));
+    ASSERT_TRUE(opener.revealFile(file));
+    EXPECT_EQ(waitForLines(output), (juce::StringArray { "1", folder.getFullPathName() }));
+
+    EXPECT_FALSE(XdgFileOpener("kel-no-such-program").openFile(file));
+}
