@@ -1,0 +1,208 @@
+#!/usr/bin/env python3
+"""Turns the raw figures of bench/run (scenario, tool, round, key, value; tab-separated) into the
+table of medians, kel's ratio to each peer and each target of the benchmark, met or missed."""
+import argparse
+import statistics
+import sys
+from collections import defaultdict
+
+MIB = 1048576.0
+GIB = 1073741824.0
+
+
+def load(path):
+    figures = defaultdict(lambda: defaultdict(dict))  # scenario -> tool -> round -> {key: value}
+    with open(path) as rows:
+        for row in rows:
+            parts = row.rstrip("\n").split("\t")
+            if len(parts) != 5:
+                continue
+            scenario, tool, round_, key, value = parts
+            try:
+                figures[scenario][tool].setdefault(round_, {})[key] = float(value)
+            except ValueError:
+                pass
+    return figures
+
+
+def median_of(rounds, compute):
+    values = []
+    for values_of_round in rounds.values():
+        try:
+            values.append(compute(values_of_round))
+        except (KeyError, ZeroDivisionError):
+            pass
+    return statistics.median(values) if values else None
+
+
+def text(value, digits=2):
+    if value is None:
+        return "n/a"
+    return f"{value:.{digits}f}"
+
+
+def ratio(a, b):
+    if a is None or b is None or b == 0:
+        return None
+    return a / b
+
+
+def verdict(value, target, higher_is_better):
+    if value is None:
+        return "not measured"
+    met = value >= target if higher_is_better else value <= target
+    return "met" if met else "MISSED"
+
+
+def table(headers, rows):
+    widths = [max(len(str(h)), *(len(str(r[i])) for r in rows)) for i, h in enumerate(headers)]
+    line = "  ".join(h.ljust(widths[i]) if i == 0 else h.rjust(widths[i]) for i, h in enumerate(headers))
+    print("  " + line)
+    print("  " + "-" * len(line))
+    for r in rows:
+        print("  " + "  ".join(str(c).ljust(widths[i]) if i == 0 else str(c).rjust(widths[i])
+                               for i, c in enumerate(r)))
+
+
+def ratio_lines(lines):
+    for label, value, target, higher in lines:
+        goal = (">= " if higher else "<= ") + f"{target:.2f}"
+        print(f"  {label:<52} {text(value):>7}   target {goal:<8} {verdict(value, target, higher)}")
+
+
+def single_file(number, title, tools, figures, size_bytes, targets):
+    rounds_of = figures.get(number, {})
+    if not rounds_of:
+        return
+    print(f"Scenario {number}: {title}")
+    throughput, cpu = {}, {}
+    rows = []
+    for tool in tools:
+        rounds = rounds_of.get(tool, {})
+        throughput[tool] = median_of(rounds, lambda r: size_bytes / MIB / r["wall_seconds"])
+        cpu[tool] = median_of(rounds, lambda r: r["cpu_seconds"] / (size_bytes / GIB))
+        wall = median_of(rounds, lambda r: r["wall_seconds"])
+        rss = median_of(rounds, lambda r: r["peak_rss_kib"] / 1024.0)
+        # -1: no 250 ms poll saw the download running (a run shorter than a poll).
+        start = median_of({k: v for k, v in rounds.items() if v.get("first_running_seconds", -1) >= 0},
+                          lambda r: r["first_running_seconds"])
+        rows.append([tool, text(wall), text(throughput[tool], 1), text(cpu[tool], 3), text(rss, 1),
+                     text(start) if start is not None else "-"])
+    table(["tool", "wall s", "MiB/s", "CPU s/GiB", "peak RSS MiB", "kel start s"], rows)
+    lines = []
+    for kel_tool, peer, kind in targets:
+        if kind == "throughput":
+            lines.append((f"{kel_tool} / {peer} throughput", ratio(throughput.get(kel_tool), throughput.get(peer)), 1.0, True))
+        else:
+            lines.append((f"{kel_tool} / {peer} CPU per GiB", ratio(cpu.get(kel_tool), cpu.get(peer)), 1.0, False))
+    ratio_lines(lines)
+    print()
+
+
+def many_files(figures, count, kib):
+    rounds_of = figures.get("3", {})
+    if not rounds_of:
+        return
+    print(f"Scenario 3: {count} files of {kib} KiB")
+    wall = {}
+    rows = []
+    for tool in ["kel-j3", "aria2c-j3", "kel-j10", "aria2c-j10"]:
+        rounds = rounds_of.get(tool, {})
+        wall[tool] = median_of(rounds, lambda r: r["wall_seconds"])
+        cpu = median_of(rounds, lambda r: r["cpu_seconds"])
+        rss = median_of(rounds, lambda r: r["peak_rss_kib"] / 1024.0)
+        rows.append([tool, text(wall[tool]), text(cpu, 3), text(rss, 1)])
+    table(["tool", "total s", "CPU s", "peak RSS MiB"], rows)
+    ratio_lines([
+        ("kel-j3 / aria2c-j3 total time", ratio(wall.get("kel-j3"), wall.get("aria2c-j3")), 1.0, False),
+        ("kel-j10 / aria2c-j10 total time", ratio(wall.get("kel-j10"), wall.get("aria2c-j10")), 1.0, False),
+    ])
+    print()
+
+
+def rate_limit(figures, limit, window):
+    rounds_of = figures.get("4", {})
+    if not rounds_of:
+        return
+    print(f"Scenario 4: {limit / MIB:g} MiB/s limit, {window:g} s window")
+    error, burst = {}, {}
+    rows = []
+    for tool in ["kel", "curl", "aria2c"]:
+        rounds = rounds_of.get(tool, {})
+        average = median_of(rounds, lambda r: r["rate_average_bps"] / MIB)
+        error[tool] = median_of(rounds, lambda r: abs(r["rate_average_bps"] - limit) / limit * 100.0)
+        burst[tool] = median_of(rounds, lambda r: r["rate_largest_1s_bps"] / MIB)
+        cpu = median_of(rounds, lambda r: r["cpu_seconds"])
+        rows.append([tool, text(average, 3), text(error[tool]), text(burst[tool], 2), text(cpu, 3)])
+    table(["tool", "average MiB/s", "error %", "largest 1 s MiB/s", "CPU s"], rows)
+    ratio_lines([
+        ("kel average rate error in % (target 5)", error.get("kel"), 5.0, False),
+        ("kel / curl largest 1 s burst", ratio(burst.get("kel"), burst.get("curl")), 1.0, False),
+        ("kel / aria2c largest 1 s burst", ratio(burst.get("kel"), burst.get("aria2c")), 1.0, False),
+    ])
+    print()
+
+
+def scale(figures, count):
+    rounds = figures.get("5", {}).get("kel", {})
+    if not rounds:
+        return
+    print(f"Scenario 5: {count} paused downloads in the database (kel only)")
+    init = median_of(rounds, lambda r: r["init_seconds"])
+    first = median_of(rounds, lambda r: r["status_first_ms"])
+    poll = median_of(rounds, lambda r: r["status_median_ms"])
+    idle = median_of(rounds, lambda r: r["idle_cpu_percent"])
+    save = median_of(rounds, lambda r: r["shutdown_seconds"])
+    rss_init = median_of(rounds, lambda r: r["rss_after_init_kib"] / 1024.0)
+    rss = median_of(rounds, lambda r: r["peak_rss_kib"] / 1024.0)
+    table(["figure", "median"], [
+        ["Manager::init load, s", text(init, 3)],
+        ["first getDownloadsWithStatus, ms", text(first, 2)],
+        ["later getDownloadsWithStatus, ms", text(poll, 2)],
+        ["idle Manager thread, % of a core", text(idle, 1)],
+        ["shut-down save, s", text(save, 3)],
+        ["RSS after init, MiB", text(rss_init, 1)],
+        ["peak RSS, MiB", text(rss, 1)],
+    ])
+    ratio_lines([
+        ("load time in s (target 1)", init, 1.0, False),
+        ("one status poll in ms (target 5)", poll, 5.0, False),
+        ("shut-down save in s (target 2)", save, 2.0, False),
+    ])
+    print()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("results")
+    parser.add_argument("--big-mib", type=float, required=True)
+    parser.add_argument("--small-count", type=int, required=True)
+    parser.add_argument("--small-kib", type=int, required=True)
+    parser.add_argument("--rate-limit", type=float, required=True)
+    parser.add_argument("--rate-window", type=float, required=True)
+    parser.add_argument("--scale-count", type=int, required=True)
+    parser.add_argument("--rounds", type=int, required=True)
+    parser.add_argument("--throttle", default="20m")
+    args = parser.parse_args()
+
+    figures = load(args.results)
+    size = args.big_mib * MIB
+    print(f"kel benchmark: medians of {args.rounds} round(s), loopback nginx, ratios are kel / peer")
+    print()
+    single_file("1", f"one {args.big_mib:g} MiB file, unthrottled",
+                ["kel-1conn", "kel-10conn", "curl", "aria2c-x10"], figures, size,
+                [("kel-10conn", "aria2c-x10", "throughput"), ("kel-1conn", "aria2c-x10", "throughput"),
+                 ("kel-1conn", "curl", "throughput"),
+                 ("kel-1conn", "curl", "cpu"), ("kel-10conn", "curl", "cpu")])
+    single_file("2", f"one {args.big_mib:g} MiB file, nginx limit_rate {args.throttle} per connection",
+                ["kel-10conn", "curl", "aria2c-x10"], figures, size,
+                [("kel-10conn", "aria2c-x10", "throughput"), ("kel-10conn", "curl", "throughput"),
+                 ("kel-10conn", "curl", "cpu")])
+    many_files(figures, args.small_count, args.small_kib)
+    rate_limit(figures, args.rate_limit, args.rate_window)
+    scale(figures, args.scale_count)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
