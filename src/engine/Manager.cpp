@@ -623,21 +623,16 @@ bool Manager::moveDownloadTo(const juce::String& id, const juce::String& path)
 
 bool Manager::executeDownload(const juce::String& id)
 {
-    juce::String destination;
-    {
-        const juce::ScopedLock scopedLock(lock);
-        auto* download = find(id);
-        if (download == nullptr)
-            return false;
-        destination = download->getInfo().destination;
-    }
-    if (destination.isEmpty())
-        return false;
-    auto& opener = environment.fileOpener != nullptr ? *environment.fileOpener : FileOpener::system();
-    return opener.openFile(juce::File(destination));
+    return withDestination(id, [](FileOpener& opener, const juce::File& file) { return opener.openFile(file); });
 }
 
 bool Manager::revealDownload(const juce::String& id)
+{
+    return withDestination(id, [](FileOpener& opener, const juce::File& file) { return opener.revealFile(file); });
+}
+
+bool Manager::withDestination(const juce::String& id,
+                              const std::function<bool(FileOpener&, const juce::File&)>& action)
 {
     juce::String destination;
     {
@@ -647,10 +642,11 @@ bool Manager::revealDownload(const juce::String& id)
             return false;
         destination = download->getInfo().destination;
     }
+    // The opener is called without the manager lock: it may start a process.
     if (destination.isEmpty())
         return false;
     auto& opener = environment.fileOpener != nullptr ? *environment.fileOpener : FileOpener::system();
-    return opener.revealFile(juce::File(destination));
+    return action(opener, juce::File(destination));
 }
 
 bool Manager::downloadDestinationExists(const juce::String& id)

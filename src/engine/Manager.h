@@ -232,6 +232,10 @@ public:
     JUCE_DECLARE_SINGLETON(Manager, false)
 
 private:
+    // Runs action with the file opener and the download's destination; false when the download is
+    // unknown or has no destination yet.
+    bool withDestination(const juce::String& id,
+                         const std::function<bool(FileOpener&, const juce::File&)>& action);
     struct ListenerRegistry;
 
     enum class Hold
