@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "ErrorNotice.h"
+
+#include <thread>
+
+namespace
+{
+class ErrorNoticeTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ErrorNotice::setPresenter([this](const juce::String& message) { shown.add(message); });
+    }
+
+    void TearDown() override { ErrorNotice::setPresenter({}); }
+
+    juce::StringArray shown;
+};
+}
+
+TEST_F(ErrorNoticeTest, OneAlertAtATimeFurtherMessagesOnlyLogged)
+{
+    ErrorNotice::show("disk full");
+    ErrorNotice::show("disk still full");
+    EXPECT_EQ(shown, juce::StringArray { "disk full" });
+    EXPECT_TRUE(ErrorNotice::isAlertOpen());
+
+    ErrorNotice::alertClosed();
+    ErrorNotice::show("database locked");
+    EXPECT_EQ(shown, (juce::StringArray { "disk full", "database locked" }));
+}
+
+TEST_F(ErrorNoticeTest, MessageFromAnotherThreadIsShownOnTheMessageThread)
+{
+    std::thread worker([] { ErrorNotice::show("from a worker"); });
+    worker.join();
+    EXPECT_TRUE(shown.isEmpty());
+
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(shown, juce::StringArray { "from a worker" });
+}
