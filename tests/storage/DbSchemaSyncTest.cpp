@@ -67,6 +67,66 @@ TEST_F(DbSchemaSyncTest, FirstRunCreatesPrivateFolderFileAndEveryTable)
     EXPECT_TRUE(db->db().getAll<DbCategory>().empty());
 }
 
+TEST_F(DbSchemaSyncTest, LooseModesLeftByEarlierRunsAreTightenedAtStart)
+{
+    const auto folder = databaseFile().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory());
+    Db::init();
+    Db::deleteInstance();
+
+    const auto companion = [](const char* suffix) { return databaseFile().getSiblingFile(juce::String("kel.db") + suffix); };
+    ASSERT_TRUE(companion("-journal").create());
+    ASSERT_TRUE(companion("-wal").create());
+    ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0755), 0);
+    for (const auto& file : { databaseFile(), companion("-journal"), companion("-wal") })
+        ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0644), 0);
+
+    Db::init();
+
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const auto& file : { databaseFile(), companion("-journal"), companion("-wal") })
+        EXPECT_EQ(modeOf(file), 0600u) << file.getFileName();
+}
+
+TEST_F(DbSchemaSyncTest, AFolderOrFileThatIsASymbolicLinkIsRefusedNotFollowed)
+{
+    const auto folder = databaseFile().getParentDirectory();
+    const auto elsewhere = home.getFolder().getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    ASSERT_EQ(::chmod(elsewhere.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE(folder.getParentDirectory().createDirectory());
+
+    struct Case { const char* what; juce::File link; juce::File target; };
+    const Case cases[] = {
+        { "the folder", folder, elsewhere },
+        { "the database file", databaseFile(), elsewhere.getChildFile("kel.db") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.link == databaseFile())
+        {
+            ASSERT_TRUE(folder.createDirectory());
+        }
+        ASSERT_EQ(::symlink(c.target.getFullPathName().toRawUTF8(), c.link.getFullPathName().toRawUTF8()), 0);
+
+        try
+        {
+            Db::init();
+            FAIL() << "init went through";
+        }
+        catch (const DbInitError& e)
+        {
+            EXPECT_EQ(e.describe(), "The database " + databaseFile().getFullPathName().quoted() + " cannot be opened: "
+                                        + c.link.getFullPathName().quoted() + " is a symbolic link");
+        }
+        EXPECT_EQ(modeOf(elsewhere), 0755u) << "nothing behind the link was changed";
+        EXPECT_FALSE(elsewhere.getChildFile("kel.db").exists()) << "nothing was stored behind the link";
+        ASSERT_EQ(::unlink(c.link.getFullPathName().toRawUTF8()), 0);
+        Db::deleteInstance();
+    }
+}
+
 TEST_F(DbSchemaSyncTest, SecondInitKeepsEveryRowAndLoadsSettingsAsStored)
 {
     Db::init();
