@@ -29,12 +29,20 @@ public:
     juce::ListenerList<FormValueListener> listeners;
 
 protected:
-    // Calls every listener in turn; stops as soon as one of them has deleted this field.
+    // Calls every listener in the order added (ListenerList's own calls run backwards); stops as
+    // soon as one of them has deleted this field.
     template <typename Callback>
     void report(Callback&& callback)
     {
         juce::Component::BailOutChecker checker(this);
-        listeners.callChecked(checker, std::forward<Callback>(callback));
+        const auto targets = listeners.getListeners();
+        for (auto* listener : targets)
+        {
+            if (checker.shouldBailOut())
+                return;
+            if (listeners.contains(listener))
+                callback(*listener);
+        }
     }
 
     void reportValueChanged();
