@@ -222,7 +222,7 @@ std::unique_ptr<Download> Manager::createDownload(const DownloadInfo& info)
 {
     Download::Environment downloadEnvironment;
     downloadEnvironment.saver = gate.get();
-    downloadEnvironment.settings = environment.downloadSettings;
+    downloadEnvironment.settings = environment.transferSettings;
     downloadEnvironment.timing = environment.downloadTiming;
     auto download = std::make_unique<Download>(info, downloadEnvironment);
     download->addListener(gate.get());

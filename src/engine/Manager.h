@@ -26,7 +26,7 @@
 
 class CurlGlobal;
 class DownloadCallbackGate;
-class DownloadSettings;
+class TransferSettings;
 class FileOpener;
 
 // The owner of every download and every queue. The list order of the downloads is their
@@ -74,7 +74,7 @@ public:
     {
         Timing timing;
         Download::Timing downloadTiming;
-        DownloadSettings* downloadSettings = nullptr; // none: the program's stored settings
+        TransferSettings* transferSettings = nullptr; // none: the program's stored settings
         FileOpener* fileOpener = nullptr;             // none: the desktop's opener
         // false: update-check requests wait for a hook (setUpdateCheckHook) instead of asking the
         // feed; for tests that must not reach out.

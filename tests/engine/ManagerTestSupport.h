@@ -69,7 +69,7 @@ protected:
         Manager::Environment result;
         result.timing = timing;
         result.downloadTiming = downloadTiming();
-        result.downloadSettings = &settings;
+        result.transferSettings = &settings;
         result.fileOpener = &opener;
         result.checkForUpdates = false; // the update-check tests opt in
         return result;
@@ -283,7 +283,7 @@ protected:
     LogCapture log;
     FakeKeyStore keyStore;
     TestHttpServer server;
-    FakeDownloadSettings settings;
+    FakeTransferSettings settings;
     FakeFileOpener opener;
     std::unique_ptr<Manager> manager;
 };
