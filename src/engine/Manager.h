@@ -7,6 +7,7 @@
 #include "SpeedLimit.h"
 
 #include "DownloadStatus.h"
+#include "DownloadSummary.h"
 #include "QueueInfo.h"
 
 #include <juce_core/juce_core.h>
@@ -14,6 +15,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 // The update check's result type comes with the update check; until that is part of the build
@@ -101,6 +105,10 @@ public:
     // list is refused (logged).
     void addDownload(DownloadInfo& info);
 
+    // Adds each record as addDownload does (a repeated id, also within the batch, is refused),
+    // storing every new row in one write and the order once, however many links there are.
+    void addDownloads(juce::Array<DownloadInfo>& infos);
+
     // Queued for the thread: a running download is stopped first, then reset (progress cleared,
     // partial file deleted) and saved; it stays in the list. Asking twice before the thread gets
     // to it resets once; a download whose removal is queued is not reset.
@@ -155,6 +163,13 @@ public:
     // The snapshot of every download, in list order.
     juce::Array<DownloadStatus> getDownloadsWithStatus();
     DownloadStatus getDownloadStatus(Download* download);
+
+    // The same list with only what the views poll for: no header map, login or chunk table is
+    // copied, so the lock is held only briefly even for many downloads.
+    juce::Array<DownloadSummary> getDownloadSummaries();
+
+    // A fresh full snapshot of one download; nothing for an unknown id.
+    std::optional<DownloadStatus> findDownloadStatus(const juce::String& id);
 
     //==============================================================================================
     // Queues
@@ -255,7 +270,22 @@ private:
     Hold holdOf(Download& download);
     bool canStart(Download& download);
 
+    // The part of a download's status that its own record decides, read under its infoLock;
+    // settleStatus adds its queue's part.
+    struct StatusReading
+    {
+        bool settled = true;
+        int status = DownloadStatus::paused;
+        double downloadRate = 0;
+        bool ownSchedule = false;
+        int queueId = 0;
+    };
+    StatusReading readStatus(Download& download);
+    int settleStatus(const StatusReading& reading);
+
     std::unique_ptr<Download> createDownload(const DownloadInfo& info);
+    Download* append(DownloadInfo& info, bool isListed);
+    std::unordered_set<std::string> listedIds();
     void wire(Download& download);
     int resolveQueueId(int queueId);
     void saveOrderLogged();
