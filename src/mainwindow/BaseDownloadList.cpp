@@ -7,10 +7,7 @@
 #include "Scheduler.h"
 #include "Settings.h"
 
-#if __has_include("PathChooser.h")
 #include "PathChooser.h"
-#define KEL_HAS_PATH_CHOOSER 1
-#endif
 
 namespace
 {
@@ -37,12 +34,7 @@ juce::SparseSet<int> makeRowSet(const std::vector<int>& sortedRows)
 }
 
 BaseDownloadList::BaseDownloadList(Manager& managerToUse)
-    : manager(managerToUse), rowSource([&managerToUse] {
-          juce::Array<DownloadSummary> rows;
-          for (const auto& status : managerToUse.getDownloadsWithStatus())
-              rows.add(DownloadSummary::fromStatus(status));
-          return rows;
-      })
+    : manager(managerToUse), rowSource([&managerToUse] { return managerToUse.getDownloadSummaries(); })
 {
     startTimer(refreshMilliseconds);
 }
@@ -399,7 +391,6 @@ void BaseDownloadList::runMoves(int commandId, const DownloadMenu::Selection& se
 
 void BaseDownloadList::moveFiles(const DownloadMenu::Selection& selection)
 {
-#if KEL_HAS_PATH_CHOOSER
     auto& chooser = pathChooser != nullptr ? *pathChooser : PathChooser::system();
 
     // The manager never replaces an existing file (the moved one takes a free name), so the
@@ -416,10 +407,6 @@ void BaseDownloadList::moveFiles(const DownloadMenu::Selection& selection)
     if (const auto folder = chooser.chooseFolder("Move Downloads", start))
         for (const auto& id : selection.ids)
             manager.moveDownloadTo(id, folder->getFullPathName());
-#else
-    juce::ignoreUnused(selection, pathChooser);
-    log("moving files is not available yet");
-#endif
 }
 
 //==================================================================================================

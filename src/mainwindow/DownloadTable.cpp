@@ -34,8 +34,9 @@ const int highestColumnId = 9;
 }
 
 DownloadTable::DownloadTable(Manager& managerToUse)
-    : juce::TableListBox({}, this), BaseDownloadList(managerToUse)
+    : BaseDownloadList(managerToUse)
 {
+    setModel(this);
     setMultipleSelectionEnabled(true);
     addColumns();
 }
