@@ -2,6 +2,7 @@
 
 #include "CurlEasyHandle.h"
 #include "CurlMultiHandle.h"
+#include "CurlOptions.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -131,6 +132,8 @@ bool configure(CURL* handle, const std::string& address, const Api::Limits& limi
     };
     set(CURLOPT_NOSIGNAL, 1L);
     set(CURLOPT_PROTOCOLS_STR, "http,https");
+    if (result == CURLE_OK)
+        result = CurlOptions::identify(handle);
     // Redirects are followed by the caller, which checks each target first.
     set(CURLOPT_FOLLOWLOCATION, 0L);
     set(CURLOPT_SSL_VERIFYPEER, 1L);

@@ -2,6 +2,8 @@
 
 #include "Api.h"
 
+#include "KelVersion.h"
+
 namespace
 {
 // libcurl calls this once the connection for a request is made and before the request is sent;
@@ -22,12 +24,25 @@ CURLcode CurlOptions::applyTransferDefaults(CURL* handle)
     if (result == CURLE_OK)
         result = restrictProtocols(handle);
     if (result == CURLE_OK)
+        result = identify(handle);
+    if (result == CURLE_OK)
         result = curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     if (result == CURLE_OK)
         result = curl_easy_setopt(handle, CURLOPT_MAXREDIRS, maxRedirects);
     if (result == CURLE_OK)
         result = curl_easy_setopt(handle, CURLOPT_AUTOREFERER, 1L);
     return result;
+}
+
+std::string CurlOptions::userAgent()
+{
+    return "kel/" + std::to_string(kel::currentVersion);
+}
+
+CURLcode CurlOptions::identify(CURL* handle)
+{
+    // libcurl copies the text, so the temporary may go at once.
+    return curl_easy_setopt(handle, CURLOPT_USERAGENT, userAgent().c_str());
 }
 
 CURLcode CurlOptions::restrictProtocols(CURL* handle)

@@ -396,6 +396,7 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
     info.password = result.password;
     info.length = result.contentLength;
     info.canResume = result.resumable;
+    info.validator = result.validator;
     info.chunkSize = DownloadSpec::getChunkSize(result.contentLength, result.resumable);
     info.error = DownloadInfo::noError;
     info.httpErrorCode = 0;
@@ -644,7 +645,10 @@ void Download::startChunk(int index)
     }
     chunk->requestHeaders = info.headers.setCurlHeaders(handle);
     if (chunk->requestedStart >= 0)
+    {
         curl_easy_setopt(handle, CURLOPT_RANGE, info.getRangeText(index).toRawUTF8());
+        askOnlyForTheKnownVersion(*chunk);
+    }
 
     chunk->responseHeaders.attachTo(handle);
     curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &Download::dataCallback);
@@ -657,6 +661,23 @@ void Download::startChunk(int index)
 
     curl_multi_add_handle(multi->get(), handle);
     activeChunks.push_back(std::move(chunk));
+}
+
+// A file replaced on the server by one of the same length would otherwise be finished from the
+// old version's first bytes and the new one's last. With If-Range the server sends the range only
+// while the file is the version our bytes came from, and the whole new file otherwise: that 200
+// reply makes the download start again from byte 0 (see checkReply).
+void Download::askOnlyForTheKnownVersion(ActiveChunk& chunk)
+{
+    const auto validator = Headers::withoutLineBreaks(info.validator);
+    if (validator.isEmpty() || !chunk.requestHeaders.append("If-Range: " + validator))
+        return;
+    curl_easy_setopt(chunk.easy.get(), CURLOPT_HTTPHEADER, chunk.requestHeaders.get());
+}
+
+juce::String Download::validatorOf(const ActiveChunk& chunk)
+{
+    return juce::String::fromUTF8(chunk.responseHeaders.getRangeValidator().c_str());
 }
 
 void Download::logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name)
@@ -709,12 +730,14 @@ bool Download::checkReply(ActiveChunk& chunk)
         {
             writeLog("The file changed on the server (" + juce::String(contentRange->total) + " bytes instead of "
                      + juce::String(info.length) + "), starting again from byte 0");
-            pendingRestart = Restart { contentRange->total, true };
+            pendingRestart = Restart { contentRange->total, true, validatorOf(chunk) };
         }
         else
         {
-            writeLog("The server did not send the byte range asked for, fetching the whole file from byte 0");
-            pendingRestart = Restart { info.length, false };
+            writeLog(info.validator.isNotEmpty() && code == 200
+                         ? "The file changed on the server or the server ignores byte ranges, fetching the whole file from byte 0"
+                         : "The server did not send the byte range asked for, fetching the whole file from byte 0");
+            pendingRestart = Restart { info.length, false, validatorOf(chunk) };
         }
         return false;
     }
@@ -727,7 +750,8 @@ bool Download::checkReply(ActiveChunk& chunk)
 
     if (chunk.requestedStart < 0)
     {
-        // The whole file from byte 0: the reply's own length is the truth.
+        // The whole file from byte 0: the reply's own length and version are the truth.
+        info.validator = validatorOf(chunk);
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length >= 0 && length != chunk.target)
@@ -753,7 +777,7 @@ bool Download::ftpFileChanged(ActiveChunk& chunk)
     writeLog("The file changed on the server (" + juce::String(*size) + " bytes instead of "
              + juce::String(info.length) + "), starting again from byte 0");
     chunk.ending = ActiveChunk::Ending::restart;
-    pendingRestart = Restart { *size, true };
+    pendingRestart = Restart { *size, true, {} };
     return true;
 }
 
@@ -888,7 +912,7 @@ bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
     if (chunk.requestedStart >= 0 && (result == CURLE_RANGE_ERROR || result == CURLE_FTP_COULDNT_USE_REST))
     {
         writeLog("The server refused the byte range, fetching the whole file from byte 0");
-        pendingRestart = Restart { info.length, false };
+        pendingRestart = Restart { info.length, false, info.validator };
         return false;
     }
 
@@ -1041,6 +1065,7 @@ void Download::restartFromZero()
     }
 
     info.length = restart.length;
+    info.validator = restart.validator;
     if (!restart.useRanges)
         info.canResume = false;
     info.chunkSize = DownloadSpec::getChunkSize(info.length, info.canResume);

@@ -159,6 +159,7 @@ private:
     {
         juce::int64 length = -1;
         bool useRanges = false;
+        juce::String validator; // of the reply that showed the change; empty when it named none
     };
 
     static size_t dataCallback(char* data, size_t size, size_t count, void* chunk);
@@ -194,6 +195,8 @@ private:
     juce::int64 getBytesWrittenNow();
 
     bool checkReply(ActiveChunk& chunk);
+    static juce::String validatorOf(const ActiveChunk& chunk);
+    void askOnlyForTheKnownVersion(ActiveChunk& chunk);
     bool ftpFileChanged(ActiveChunk& chunk);
     void logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name);
 

@@ -14,6 +14,7 @@ struct DownloadSpecInfo
     juce::String password;
     juce::int64 contentLength = -1; // -1 when unknown
     bool resumable = false;      // byte ranges may be asked for
+    juce::String validator;      // strong ETag, else Last-Modified; empty when none (ResponseHeaders)
     // Whether the probe reached the file: a 2xx reply for HTTP; for FTP, libcurl's own verdict.
     bool succeeded = false;
     juce::String transferError;  // libcurl's words for a transfer that failed; empty otherwise

@@ -30,6 +30,12 @@ public:
     std::optional<std::string> find(std::string_view name) const;
     bool contains(std::string_view name) const { return find(name).has_value(); }
 
+    // What names this version of the file in an If-Range request: the ETag when it is a strong
+    // one, else Last-Modified; empty when the response has neither. A weak ETag ("W/...") only
+    // says that two versions mean the same, not that their bytes are equal, so it never vouches
+    // for a range.
+    std::string getRangeValidator() const;
+
     // The status line of the last response ("HTTP/1.1 200 OK"), empty before one arrived.
     const std::string& getStatusLine() const { return statusLine; }
 

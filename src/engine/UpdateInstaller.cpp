@@ -1,6 +1,7 @@
 #include "UpdateInstaller.h"
 
 #include "Filenames.h"
+#include "PrivatePaths.h"
 #include "Updater.h"
 
 #include <juce_cryptography/juce_cryptography.h>
@@ -12,28 +13,9 @@
 
 namespace
 {
-constexpr mode_t privateFolderMode = 0700;
-constexpr mode_t privateFileMode = 0600;
+constexpr mode_t privateFileMode = PrivatePaths::privateFileMode;
 // Names tried before giving up when other processes keep taking the next free name first.
 constexpr int maxCreateAttempts = 100;
-
-// Creates path as a private folder when it is missing, else makes sure it is one: a real folder
-// of this user's, narrowed to mode 0700.
-bool ensurePrivateFolder(const juce::File& path)
-{
-    const auto text = path.getFullPathName();
-    if (::mkdir(text.toRawUTF8(), privateFolderMode) != 0 && errno != EEXIST)
-        return false;
-
-    const int fd = ::open(text.toRawUTF8(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status {};
-    const bool ours = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode) && status.st_uid == ::geteuid();
-    const bool isPrivate = ours && ((status.st_mode & 0777) == privateFolderMode || ::fchmod(fd, privateFolderMode) == 0);
-    ::close(fd);
-    return isPrivate;
-}
 } // namespace
 
 UpdateInstaller::UpdateInstaller(juce::File privateFolder, Opener openFile, QuitRequester requestQuit)
@@ -52,8 +34,8 @@ bool UpdateInstaller::preparePrivateFolder() const
 {
     const auto programFolder = folder.getParentDirectory();
     return programFolder.getParentDirectory().createDirectory()
-        && ensurePrivateFolder(programFolder)
-        && ensurePrivateFolder(folder);
+        && PrivatePaths::makePrivateFolder(programFolder).wasOk()
+        && PrivatePaths::makePrivateFolder(folder).wasOk();
 }
 
 juce::File UpdateInstaller::createInstallerFile(const juce::String& suggestedName) const

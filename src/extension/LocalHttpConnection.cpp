@@ -2,6 +2,9 @@
 
 #include "LocalHttpServer.h"
 
+#include <algorithm>
+#include <chrono>
+
 namespace
 {
 HttpRequestParser::Limits limitsOf(const LocalHttpServer::Config& config)
@@ -29,7 +32,8 @@ void LocalHttpConnection::begin()
 
 void LocalHttpConnection::waitForNextHead()
 {
-    waitingForHead = true;
+    phase = Phase::head;
+    waitingSince = std::chrono::steady_clock::now();
     armDeadline(server.getConfig().requestHeadTimeout);
 }
 
@@ -76,11 +80,14 @@ void LocalHttpConnection::parsePending()
             return;
 
         case HttpRequestParser::Status::needMoreData:
-            if (waitingForHead && parser.hasCompleteHead())
+            if (phase == Phase::head && parser.hasCompleteHead())
             {
-                waitingForHead = false;
-                armDeadline(server.getConfig().contentTimeout);
+                phase = Phase::body;
+                bodyDueBy = std::chrono::steady_clock::now() + server.getConfig().bodyTimeout;
             }
+            // Every piece of body that arrives gives the client another idle period.
+            if (phase == Phase::body)
+                armBodyDeadline();
             readMore();
             return;
     }
@@ -88,7 +95,7 @@ void LocalHttpConnection::parsePending()
 
 void LocalHttpConnection::serve(const HttpRequest& request)
 {
-    waitingForHead = false;
+    phase = Phase::reply;
     reply = server.handle(request);
 
     if (reply.empty())
@@ -122,11 +129,21 @@ void LocalHttpConnection::onReplyWritten(const asio::error_code& error)
 
 void LocalHttpConnection::armDeadline(std::chrono::milliseconds timeout)
 {
-    deadline.expires_after(timeout);
+    armDeadlineAt(std::chrono::steady_clock::now() + timeout);
+}
+
+void LocalHttpConnection::armDeadlineAt(std::chrono::steady_clock::time_point time)
+{
+    deadline.expires_at(time);
     deadline.async_wait([self = shared_from_this()](const asio::error_code& error) {
         if (! error)
             self->onDeadline();
     });
+}
+
+void LocalHttpConnection::armBodyDeadline()
+{
+    armDeadlineAt(std::min(std::chrono::steady_clock::now() + server.getConfig().bodyIdleTimeout, bodyDueBy));
 }
 
 void LocalHttpConnection::onDeadline()
@@ -135,16 +152,28 @@ void LocalHttpConnection::onDeadline()
     if (closed || deadline.expiry() > asio::steady_timer::clock_type::now())
         return;
 
-    if (waitingForHead && ! parser.hasStartedRequest())
+    if (phase == Phase::head && ! parser.hasStartedRequest())
     {
         close(); // an idle keep-alive or preconnected socket: nothing to report
         return;
     }
 
     const auto& config = server.getConfig();
-    refuse(waitingForHead
-               ? "request head not complete within " + std::to_string(config.requestHeadTimeout.count()) + " ms"
-               : "request body or reply not done within " + std::to_string(config.contentTimeout.count()) + " ms");
+    const auto within = [](std::chrono::milliseconds timeout) { return " within " + std::to_string(timeout.count()) + " ms"; };
+    switch (phase)
+    {
+        case Phase::head:
+            refuse("request head not complete" + within(config.requestHeadTimeout));
+            return;
+        case Phase::body:
+            refuse(std::chrono::steady_clock::now() >= bodyDueBy
+                       ? "request body not complete" + within(config.bodyTimeout)
+                       : "no request body bytes" + within(config.bodyIdleTimeout));
+            return;
+        case Phase::reply:
+            refuse("reply not written" + within(config.contentTimeout));
+            return;
+    }
 }
 
 void LocalHttpConnection::refuse(const std::string& reason)

@@ -28,6 +28,12 @@ public:
     /** Closes the socket and leaves the server's list; pending operations end aborted. */
     void close();
 
+    /** True while the connection waits for a request's head or body (not while it is answered). */
+    bool isWaitingForRequest() const { return ! closed && phase != Phase::reply; }
+
+    /** When the wait for the current request began: the connection or the last reply. */
+    std::chrono::steady_clock::time_point getWaitingSince() const { return waitingSince; }
+
 private:
     void waitForNextHead();
     void readMore();
@@ -36,6 +42,8 @@ private:
     void serve(const HttpRequest& request);
     void onReplyWritten(const asio::error_code& error);
     void armDeadline(std::chrono::milliseconds timeout);
+    void armDeadlineAt(std::chrono::steady_clock::time_point time);
+    void armBodyDeadline();
     void onDeadline();
     void refuse(const std::string& reason);
 
@@ -47,6 +55,9 @@ private:
     std::array<char, 8192> readBuffer {};
     std::string unparsed; // received bytes the parser has not taken yet (a pipelined request)
     std::string reply;
-    bool waitingForHead = true;
+    enum class Phase { head, body, reply };
+    Phase phase = Phase::head;
+    std::chrono::steady_clock::time_point waitingSince;
+    std::chrono::steady_clock::time_point bodyDueBy; // the whole body must have come by then
     bool closed = false;
 };

@@ -90,10 +90,10 @@ void LocalHttpServer::onAccepted(const asio::error_code& error, asio::ip::tcp::s
         return;
     }
 
-    if (connections.size() >= config.maxConnections)
+    // A cap on open connections keeps a flood of idle clients from using up the process's
+    // descriptors, which the downloads need too.
+    if (connections.size() >= config.maxConnections && ! makeRoom())
     {
-        // A cap on open connections keeps a flood of idle clients from using up the
-        // process's descriptors, which the downloads need too.
         reportRefusal("Refusing connection: " + std::to_string(connections.size()) + " connections already open");
     }
     else
@@ -104,6 +104,25 @@ void LocalHttpServer::onAccepted(const asio::error_code& error, asio::ip::tcp::s
     }
 
     acceptNext();
+}
+
+// Clients that hold connections open without finishing a request must not lock out the one
+// that is about to send a request at once, so the newcomer takes the place of the client that
+// has kept its slot waiting longest.
+bool LocalHttpServer::makeRoom()
+{
+    std::shared_ptr<LocalHttpConnection> longestWaiting;
+    for (const auto& connection : connections)
+        if (connection->isWaitingForRequest()
+            && (longestWaiting == nullptr || connection->getWaitingSince() < longestWaiting->getWaitingSince()))
+            longestWaiting = connection;
+
+    if (longestWaiting == nullptr)
+        return false;
+    reportRefusal("Closing the connection that waited longest for its request: "
+                  + std::to_string(connections.size()) + " connections already open");
+    longestWaiting->close();
+    return true;
 }
 
 void LocalHttpServer::acceptAfterPause()

@@ -40,11 +40,18 @@ public:
         std::string address = "127.0.0.1";
         std::uint16_t port = 0; // 0 lets the system choose; getPort() tells which
         std::chrono::milliseconds requestHeadTimeout { 5000 };  // from connection or last reply to a whole head
-        std::chrono::milliseconds contentTimeout { 300000 };    // to read the body, and to write the reply
+        // A body of at most maxBodyBytes comes from a local program at once; one that pauses
+        // or trickles would hold a connection slot the browser extension may need.
+        std::chrono::milliseconds bodyIdleTimeout { 5000 };     // longest pause between body bytes
+        std::chrono::milliseconds bodyTimeout { 30000 };        // from the whole head to the whole body
+        std::chrono::milliseconds contentTimeout { 300000 };    // to write the reply
         bool reuseAddress = true;
         std::size_t maxHeadBytes = 16 * 1024;
         std::size_t maxBodyBytes = 1024 * 1024;
-        std::size_t maxConnections = 128; // further connections are closed at once
+        // At the cap, the connection that has waited longest for its request's head or body is
+        // closed to make room; only when every connection is being answered is the new one
+        // closed at once.
+        std::size_t maxConnections = 128;
         std::string handledMethod = "POST";
     };
 
@@ -83,6 +90,7 @@ private:
     void acceptAfterPause();
     void onAccepted(const asio::error_code& error, asio::ip::tcp::socket socket);
     void closeEverything();
+    bool makeRoom();
 
     /** Runs the handler; an empty result means the connection closes without a reply. */
     std::string handle(const HttpRequest& request);

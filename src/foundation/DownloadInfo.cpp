@@ -45,6 +45,7 @@ void DownloadInfo::copyFromSource(const DownloadInfo& other)
     httpErrorCode = other.httpErrorCode;
     maxDownloadRate = other.maxDownloadRate;
     schedule = other.schedule;
+    validator = other.validator;
 }
 
 void DownloadInfo::resetChunks()

@@ -113,4 +113,8 @@ public:
     int httpErrorCode = 0;
     int maxDownloadRate = 0; // bytes per second, -1 for no limit
     juce::String schedule;   // a Scheduler text, empty for none
+    // The server's name for the version of the file whose bytes are on disk (a strong ETag or a
+    // Last-Modified date), sent with every ranged request so that a changed file comes back
+    // whole instead of as a range of the new version; empty when the server gave none.
+    juce::String validator;
 };

@@ -154,15 +154,18 @@ juce::String composeName(NameParts parts, const std::string& suffix)
 }
 
 // The framework's getChildFile follows "..", "~" and absolute paths, so the joined file is
-// checked to sit directly in the folder under exactly the name asked for.
-juce::File childOf(const juce::File& folder, const juce::String& name)
+// checked to sit directly in the folder under exactly the name asked for. A name that does not
+// falls back to "download" with the same suffix, so that numbering still moves on to a free
+// name rather than offering the same taken one for ever.
+juce::File childOf(const juce::File& folder, const NameParts& parts, const std::string& suffix)
 {
+    const auto name = composeName(parts, suffix);
     const auto child = folder.getChildFile(name);
 
     if (child.getParentDirectory() == folder && child.getFileName() == name)
         return child;
 
-    return folder.getChildFile(fallbackName);
+    return folder.getChildFile(composeName(splitName(fallbackName), suffix));
 }
 
 // lstat rather than access or stat: a symbolic link whose target is missing still occupies its
@@ -233,7 +236,7 @@ juce::File Filenames::getUniqueFilename(juce::String fileName, juce::String fold
     for (std::uint64_t n = 0;; ++n)
     {
         const auto suffix = n == 0 ? std::string() : "_" + std::to_string(n);
-        const auto candidate = childOf(directory, composeName(parts, suffix));
+        const auto candidate = childOf(directory, parts, suffix);
 
         if (! somethingExistsAt(candidate))
             return candidate;

@@ -57,6 +57,7 @@ void Db::loadUnderLock()
 {
     const juce::ScopedLock scopedLock(lock);
     const auto storage = db();
+    storage.makePrivate();
     storage.syncSchema();
     // Every row is read before the cache changes, so a failed read leaves it as it was.
     const auto rows = storage.getAll<DbSetting>();

@@ -51,10 +51,12 @@ public:
     // caller holds lock from before this call until the storage is gone.
     DbStorage db() const;
 
-    // Start-up: creates or brings the tables in line with the schema, keeping every row, then loads
-    // the settings table into settingsCache. Raises DbInitError when the file cannot be opened or
-    // updated (not a database, locked by another program, ...); the file is then left as it was,
-    // never deleted or overwritten, and settingsCache is unchanged.
+    // Start-up: closes the database's folder and files to other users (DbStorage::makePrivate),
+    // creates or brings the tables in line with the schema, keeping every row, then loads the
+    // settings table into settingsCache. Raises DbInitError when the file cannot be opened or
+    // updated (not a database, locked by another program, a folder that is a symbolic link or
+    // another user's, ...); the file's rows are then left as they were, never deleted or
+    // overwritten, and settingsCache is unchanged.
     static void init();
 
     // The stored form of text (see SecretCipher); the empty text for the empty text. Refuses to

@@ -26,4 +26,5 @@ struct DbDownload
     int httpErrorCode = 0;
     int maxDownloadRate = 0;
     std::string schedule;
+    std::string validator;
 };

@@ -110,6 +110,7 @@ void fillFromRow(const Db& db, const DbDownload& row, DownloadInfo& info, juce::
     info.httpErrorCode = row.httpErrorCode;
     info.maxDownloadRate = row.maxDownloadRate;
     info.schedule = textOf(row.schedule);
+    info.validator = textOf(row.validator);
 }
 
 QueueInfo queueFromRow(const DbQueue& row)
@@ -150,6 +151,7 @@ DbDownload Db::downloadToDb(const DownloadInfo& info) const
     row.httpErrorCode = info.httpErrorCode;
     row.maxDownloadRate = info.maxDownloadRate;
     row.schedule = info.schedule.toStdString();
+    row.validator = info.validator.toStdString();
     return row;
 }
 

@@ -25,6 +25,7 @@ const SqlTable<DbDownload>& DbSchema::table<DbDownload>()
         C("httpErrorCode", &DbDownload::httpErrorCode).defaultValue("0"),
         C("maxDownloadRate", &DbDownload::maxDownloadRate).defaultValue("-1"),
         C("schedule", &DbDownload::schedule),
+        C("validator", &DbDownload::validator).defaultValue("''"),
     });
     return downloads;
 }

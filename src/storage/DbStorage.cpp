@@ -1,6 +1,9 @@
 #include "DbStorage.h"
 
+#include "DbError.h"
 #include "SqlSchemaSync.h"
+
+#include "PrivatePaths.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,8 +12,17 @@
 
 namespace
 {
-constexpr mode_t privateFolderMode = 0700;
-constexpr mode_t privateFileMode = 0600;
+constexpr mode_t privateFolderMode = PrivatePaths::privateFolderMode;
+constexpr mode_t privateFileMode = PrivatePaths::privateFileMode;
+
+// The files SQLite keeps beside the database while it writes; they hold rows too.
+constexpr const char* companionSuffixes[] = { "-journal", "-wal", "-shm" };
+
+void throwIfFailed(const juce::Result& result)
+{
+    if (result.failed())
+        throw DbError(result.getErrorMessage().toStdString());
+}
 } // namespace
 
 DbStorage::DbStorage(juce::File databaseFile) : file(std::move(databaseFile))
@@ -18,6 +30,14 @@ DbStorage::DbStorage(juce::File databaseFile) : file(std::move(databaseFile))
     const auto folder = file.getParentDirectory();
     if (folder.getParentDirectory().createDirectory())
         ::mkdir(folder.getFullPathName().toRawUTF8(), privateFolderMode);
+}
+
+void DbStorage::makePrivate() const
+{
+    throwIfFailed(PrivatePaths::makePrivateFolder(file.getParentDirectory()));
+    throwIfFailed(PrivatePaths::makePrivateFile(file));
+    for (const auto* suffix : companionSuffixes)
+        throwIfFailed(PrivatePaths::makePrivateFile(file.getSiblingFile(file.getFileName() + suffix)));
 }
 
 SqliteConnection DbStorage::open() const

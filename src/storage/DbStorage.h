@@ -21,6 +21,12 @@ public:
 
     const juce::File& getFile() const { return file; }
 
+    // Closes the folder (mode 0700) and the database's files, journal and write-ahead files
+    // included (mode 0600), to other users; databases of earlier versions may have been left
+    // readable. Raises DbError naming the folder or file that is a symbolic link, another
+    // user's, or cannot be narrowed: the user's history is never stored through such a path.
+    void makePrivate() const;
+
     // A new connection to the file; a missing file is created first with mode 0600.
     SqliteConnection open() const;
 

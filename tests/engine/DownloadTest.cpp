@@ -2,6 +2,8 @@
 // failures of the first run.
 #include "DownloadTestSupport.h"
 
+#include "KelVersion.h"
+
 #include <chrono>
 
 namespace
@@ -61,6 +63,10 @@ TEST_F(DownloadTest, TenMebibytesInEightMebibyteChunksAreTwoRangesAndByteExact)
     auto ranges = rangesOf(server.getRequestsFor("/big.bin"));
     std::sort(ranges.begin(), ranges.end());
     EXPECT_EQ(ranges, (std::vector<std::string> { "", "bytes=0-8388607", "bytes=8388608-10485759" }));
+
+    // Probe and chunks alike name the program; some servers refuse requests that name nobody.
+    for (const auto& request : server.getRequestsFor("/big.bin"))
+        EXPECT_EQ(request.userAgent, "kel/" + std::to_string(kel::currentVersion)) << request.range;
 
     EXPECT_TRUE(logContains("Finished downloading " + info.destination));
     EXPECT_FALSE(saver.getSaved().empty());

@@ -36,6 +36,29 @@ TEST(ResponseHeaders, KeepsOnlyTheLastResponse)
     EXPECT_EQ(headers.find("content-length"), "5");
 }
 
+TEST(ResponseHeaders, RangeValidatorIsAStrongETagElseLastModified)
+{
+    const std::string date = "Wed, 21 Oct 2015 07:28:00 GMT";
+    struct Case { std::vector<std::string> lines; std::string expected; };
+    const Case cases[] = {
+        { { "ETag: \"v1\"", "Last-Modified: " + date }, "\"v1\"" },
+        { { "etag:   \"v1\"  " }, "\"v1\"" },
+        { { "ETag: W/\"v1\"", "Last-Modified: " + date }, date },
+        { { "ETag: w/\"v1\"" }, "" },
+        { { "Last-Modified: " + date }, date },
+        { { "ETag: " }, "" },
+        { {}, "" },
+    };
+    for (const auto& c : cases)
+    {
+        ResponseHeaders headers;
+        headers.addLine("HTTP/1.1 200 OK\r\n");
+        for (const auto& line : c.lines)
+            headers.addLine(line + "\r\n");
+        EXPECT_EQ(headers.getRangeValidator(), c.expected) << (c.lines.empty() ? "" : c.lines.front());
+    }
+}
+
 TEST(ResponseHeaders, JoinsRepeatedAndFoldedFieldsAndSkipsJunk)
 {
     ResponseHeaders headers;

@@ -1,5 +1,6 @@
 #include "DownloadTestSupport.h"
 
+#include "KelVersion.h"
 #include "ScopedEnvironmentVariable.h"
 #include "SelfUpdate.h"
 
@@ -102,6 +103,8 @@ TEST_F(SelfUpdateTest, ACompleteInstallerIsOpenedOnceAndTheProgramAskedToQuitOnc
         EXPECT_TRUE(opened[0].getFileName().startsWith("kel-47")) << opened[0].getFileName();
         EXPECT_TRUE(BytePattern::fileMatches(opened[0].getFullPathName().toStdString(), installerSize));
         EXPECT_EQ(quitRequests, 1);
+        for (const auto& request : server.getRequestsFor("/kel-47.deb"))
+            EXPECT_EQ(request.userAgent, "kel/" + std::to_string(kel::currentVersion)) << request.range;
 
         ASSERT_FALSE(progress.empty());
         EXPECT_DOUBLE_EQ(progress.back(), 1.0);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "KelVersion.h"
 #include "LogCapture.h"
 #include "ScopedEnvironmentVariable.h"
 #include "TestHttpServer.h"
@@ -216,6 +217,7 @@ TEST_F(UpdateCheckTest, AsksForThisPlatformWithAFreshRandomNumber)
     {
         const std::string prefix = "os=linux&r=";
         ASSERT_EQ(request.query.compare(0, prefix.size(), prefix), 0) << request.query;
+        EXPECT_EQ(request.userAgent, "kel/" + std::to_string(kel::currentVersion));
         const auto random = std::stod(request.query.substr(prefix.size()));
         EXPECT_GE(random, 0.0);
         EXPECT_LT(random, 1.0);

@@ -110,6 +110,28 @@ TEST(DownloadListenerService, RunsOnItsOwnThreadAndRepliesWithTheExactBytes)
     EXPECT_EQ(received.bytes, notTakenReply);
 }
 
+TEST(DownloadListenerService, TheExtensionIsAnsweredWhileSlowBodyClientsFillEverySlot)
+{
+    RunningListener service;
+    ASSERT_TRUE(service.listening);
+
+    // Each announces a body and sends one byte of it, then nothing.
+    std::vector<std::unique_ptr<LoopbackClient>> trickling;
+    for (int i = 0; i < 128; ++i)
+    {
+        trickling.push_back(service.connect());
+        ASSERT_TRUE(trickling.back()->send("POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 500\r\n\r\n{"));
+    }
+    std::this_thread::sleep_for(50ms); // let the listener take them all in
+
+    auto extension = service.connect();
+    const auto received = exchange(*extension, rawPost(service.port, oneLinkBody("https://example.com/a.zip")),
+                                   takenReply.size(), patience);
+    EXPECT_EQ(received.bytes, takenReply);
+    service.window.deliverPending();
+    EXPECT_EQ(service.window.requests.size(), 1u);
+}
+
 TEST(DownloadListenerService, PostToAnyPathIsHandledOtherMethodsGetNoReply)
 {
     RunningListener service;

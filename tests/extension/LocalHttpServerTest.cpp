@@ -36,6 +36,8 @@ LocalHttpServer::Config testConfig()
     LocalHttpServer::Config config;
     config.port = 0;
     config.requestHeadTimeout = 10s;
+    config.bodyIdleTimeout = 10s;
+    config.bodyTimeout = 10s;
     config.contentTimeout = 10s;
     return config;
 }
@@ -333,40 +335,104 @@ TEST(LocalHttpServer, IdleConnectionIsClosedQuietlyAtTheHeadDeadline)
     EXPECT_EQ(server.allRefusals(), "");
 }
 
-TEST(LocalHttpServer, SlowBodyIsCutAtTheContentDeadline)
+TEST(LocalHttpServer, ABodyThatPausesOrTricklesIsCut)
 {
-    auto config = testConfig();
-    config.contentTimeout = 200ms;
-    RunningServer server(config);
-    auto client = server.connect();
-    ASSERT_TRUE(client->send("POST / HTTP/1.1\r\nContent-Length: 10\r\n\r\nabc"));
+    struct Case { const char* what; std::chrono::milliseconds idle, whole, drip; const char* refusal; };
+    const Case cases[] = {
+        { "pausing", 200ms, 10s, 0ms, "no request body bytes within 200 ms" },
+        { "trickling", 300ms, 800ms, 50ms, "request body not complete within 800 ms" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        auto config = testConfig();
+        config.bodyIdleTimeout = c.idle;
+        config.bodyTimeout = c.whole;
+        RunningServer server(config);
+        auto client = server.connect();
+        const auto start = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client->send("POST / HTTP/1.1\r\nContent-Length: 100000\r\n\r\nabc"));
 
-    expectClosedWithoutReply(*client);
-    EXPECT_NE(server.allRefusals().find("request body or reply not done within 200 ms"), std::string::npos);
+        bool cut = false;
+        while (! cut && since(start) < patience)
+            cut = (c.drip > 0ms && ! client->send("x")) || client->receive(1, c.drip > 0ms ? c.drip : 50ms).closed;
+        EXPECT_TRUE(cut);
+        EXPECT_GE(since(start), std::min(c.idle, c.whole) - 50ms);
+        EXPECT_NE(server.allRefusals().find(c.refusal), std::string::npos) << server.allRefusals();
+        EXPECT_TRUE(server.seenRequests().empty());
+    }
 }
 
-TEST(LocalHttpServer, ConnectionsBeyondTheCapAreClosed)
+TEST(LocalHttpServer, SlowBodyClientsAtTheCapDoNotLockOutAPromptRequest)
+{
+    // The product's own deadlines: nothing here may wait for them.
+    auto config = LocalHttpServer::Config();
+    config.port = 0;
+    RunningServer server(config);
+
+    std::vector<std::unique_ptr<LoopbackClient>> slow;
+    for (std::size_t i = 0; i < config.maxConnections; ++i)
+    {
+        slow.push_back(server.connect());
+        ASSERT_TRUE(slow.back()->send("POST / HTTP/1.1\r\nContent-Length: 1000\r\n\r\nx"));
+    }
+    std::this_thread::sleep_for(50ms); // let the server take them all in
+
+    for (int round = 0; round < 3; ++round)
+    {
+        auto prompt = server.connect();
+        ASSERT_TRUE(prompt->send(post("quick", "Connection: close\r\n")));
+        EXPECT_EQ(prompt->receive(takenReply.size(), patience).bytes, takenReply) << "round " << round;
+    }
+    EXPECT_EQ(server.seenRequests().size(), 3u);
+
+    // The clients that waited longest made room; the newest is still connected.
+    EXPECT_TRUE(slow.front()->receive(1, patience).closed) << "the first client had waited longest";
+    EXPECT_FALSE(slow.back()->receive(1, 50ms).closed);
+    EXPECT_NE(server.allRefusals().find("Closing the connection that waited longest for its request"), std::string::npos);
+}
+
+TEST(LocalHttpServer, AtTheCapTheLongestWaitingConnectionMakesRoom)
 {
     auto config = testConfig();
     config.maxConnections = 2;
     RunningServer server(config);
 
     auto first = server.connect();
+    ASSERT_TRUE(first->send("POST / HTTP/1.1\r\nHo"));
+    std::this_thread::sleep_for(20ms);
     auto second = server.connect();
-    ASSERT_TRUE(first->send(post("1")));
-    EXPECT_EQ(first->receive(takenReply.size(), patience).bytes, takenReply);
+    ASSERT_TRUE(second->send(post("2")));
+    EXPECT_EQ(second->receive(takenReply.size(), patience).bytes, takenReply);
 
+    // second waits for its next request only since its reply, so first has waited longer.
     auto third = server.connect();
-    expectClosedWithoutReply(*third);
+    ASSERT_TRUE(third->send(post("3")));
+    EXPECT_EQ(third->receive(takenReply.size(), patience).bytes, takenReply);
+    expectClosedWithoutReply(*first);
+    ASSERT_TRUE(second->send(post("again")));
+    EXPECT_EQ(second->receive(takenReply.size(), patience).bytes, takenReply);
+}
 
-    second.reset(); // frees a place
-    bool served = false;
-    for (int attempt = 0; attempt < 50 && ! served; ++attempt)
-    {
-        auto later = server.connect();
-        served = later->send(post("later")) && later->receive(takenReply.size(), patience).bytes == takenReply;
-    }
-    EXPECT_TRUE(served);
+TEST(LocalHttpServer, AtTheCapANewConnectionIsClosedWhenEveryOtherIsBeingAnswered)
+{
+    // A reply far larger than the socket buffers, to a client that does not read it, keeps that
+    // connection busy answering.
+    auto config = testConfig();
+    config.maxConnections = 1;
+    const std::string largeReply = "HTTP/1.1 200 OK\r\nContent-Length: 33554432\r\n\r\n" + std::string(32 << 20, 'r');
+    RunningServer server(config, [&largeReply](const HttpRequest&) { return largeReply; });
+
+    auto busy = server.connect();
+    ASSERT_TRUE(busy->send(post("big")));
+    ASSERT_EQ(busy->receive(1, patience).bytes, "H") << "the reply has started";
+
+    auto refused = server.connect();
+    expectClosedWithoutReply(*refused);
+    EXPECT_NE(server.allRefusals().find("Refusing connection: 1 connections already open"), std::string::npos);
+    const auto more = busy->receive(1, patience);
+    EXPECT_EQ(more.bytes.size(), 1u) << "the connection being answered stays";
+    EXPECT_FALSE(more.closed);
 }
 
 TEST(LocalHttpServer, StopClosesEveryConnectionAndReturnsPromptly)

@@ -18,10 +18,10 @@ const std::vector<std::string> downloadColumns = {
     "chunkSize|INTEGER|1|none|0", "chunks|TEXT|1|none|0",       "headers|TEXT|1|none|0",
     "paused|INTEGER|1|none|0",   "queueId|INTEGER|1|1|0",       "downloadOrder|INTEGER|1|0|0",
     "error|INTEGER|1|0|0",       "needsInfo|INTEGER|1|0|0",     "httpErrorCode|INTEGER|1|0|0",
-    "maxDownloadRate|INTEGER|1|-1|0", "schedule|TEXT|1|none|0",
+    "maxDownloadRate|INTEGER|1|-1|0", "schedule|TEXT|1|none|0", "validator|TEXT|1|''|0",
 };
 
-// The downloads table as an older version made it: without the six columns that have defaults.
+// The downloads table as an older version made it: without the seven columns that have defaults.
 const char* oldDownloadsTable =
     "CREATE TABLE downloads (id TEXT PRIMARY KEY NOT NULL, source TEXT NOT NULL, original TEXT NOT NULL,"
     " destination TEXT NOT NULL, referer TEXT NOT NULL, username TEXT NOT NULL, password TEXT NOT NULL,"
@@ -67,12 +67,72 @@ TEST_F(DbSchemaSyncTest, FirstRunCreatesPrivateFolderFileAndEveryTable)
     EXPECT_TRUE(db->db().getAll<DbCategory>().empty());
 }
 
+TEST_F(DbSchemaSyncTest, LooseModesLeftByEarlierRunsAreTightenedAtStart)
+{
+    const auto folder = databaseFile().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory());
+    Db::init();
+    Db::deleteInstance();
+
+    const auto companion = [](const char* suffix) { return databaseFile().getSiblingFile(juce::String("kel.db") + suffix); };
+    ASSERT_TRUE(companion("-journal").create());
+    ASSERT_TRUE(companion("-wal").create());
+    ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0755), 0);
+    for (const auto& file : { databaseFile(), companion("-journal"), companion("-wal") })
+        ASSERT_EQ(::chmod(file.getFullPathName().toRawUTF8(), 0644), 0);
+
+    Db::init();
+
+    EXPECT_EQ(modeOf(folder), 0700u);
+    for (const auto& file : { databaseFile(), companion("-journal"), companion("-wal") })
+        EXPECT_EQ(modeOf(file), 0600u) << file.getFileName();
+}
+
+TEST_F(DbSchemaSyncTest, AFolderOrFileThatIsASymbolicLinkIsRefusedNotFollowed)
+{
+    const auto folder = databaseFile().getParentDirectory();
+    const auto elsewhere = home.getFolder().getChildFile("elsewhere");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    ASSERT_EQ(::chmod(elsewhere.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE(folder.getParentDirectory().createDirectory());
+
+    struct Case { const char* what; juce::File link; juce::File target; };
+    const Case cases[] = {
+        { "the folder", folder, elsewhere },
+        { "the database file", databaseFile(), elsewhere.getChildFile("kel.db") },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        if (c.link == databaseFile())
+        {
+            ASSERT_TRUE(folder.createDirectory());
+        }
+        ASSERT_EQ(::symlink(c.target.getFullPathName().toRawUTF8(), c.link.getFullPathName().toRawUTF8()), 0);
+
+        try
+        {
+            Db::init();
+            FAIL() << "init went through";
+        }
+        catch (const DbInitError& e)
+        {
+            EXPECT_EQ(e.describe(), "The database " + databaseFile().getFullPathName().quoted() + " cannot be opened: "
+                                        + c.link.getFullPathName().quoted() + " is a symbolic link");
+        }
+        EXPECT_EQ(modeOf(elsewhere), 0755u) << "nothing behind the link was changed";
+        EXPECT_FALSE(elsewhere.getChildFile("kel.db").exists()) << "nothing was stored behind the link";
+        ASSERT_EQ(::unlink(c.link.getFullPathName().toRawUTF8()), 0);
+        Db::deleteInstance();
+    }
+}
+
 TEST_F(DbSchemaSyncTest, SecondInitKeepsEveryRowAndLoadsSettingsAsStored)
 {
     Db::init();
     const auto storage = Db::getInstance()->db();
     storage.replace(DbDownload { "d1", "http://a/", "http://a/", "/tmp/a", "", "", "", "", 1, 0, 10, 5, "10", false,
-                                 true, 0, false, 0, -1, "" });
+                                 true, 0, false, 0, -1, "", "" });
     storage.insert(DbQueue { 0, "<main>", false, -1, "", false, "" });
     storage.replace(DbLogin { "u", "p", "example.com" });
     storage.replace(DbSetting { "proxy_password", "40.ciphertext" });
@@ -102,7 +162,9 @@ TEST_F(DbSchemaSyncTest, OldTablesGainDefaultedColumnsAndKeepTheirRows)
 
     Db::init();
 
-    EXPECT_EQ(describeColumns("downloads").size(), 20u);
+    const auto columns = describeColumns("downloads");
+    EXPECT_EQ(columns.size(), downloadColumns.size());
+    EXPECT_EQ(columns.back(), "validator|TEXT|1|''|0") << "added columns come last";
     const auto downloads = Db::getInstance()->db().getAll<DbDownload>();
     ASSERT_EQ(downloads.size(), 1u);
     const auto& d = downloads[0];
@@ -116,6 +178,7 @@ TEST_F(DbSchemaSyncTest, OldTablesGainDefaultedColumnsAndKeepTheirRows)
     EXPECT_FALSE(d.needsInfo);
     EXPECT_EQ(d.httpErrorCode, 0);
     EXPECT_EQ(d.maxDownloadRate, -1);
+    EXPECT_EQ(d.validator, "") << "a row from before validators were kept resumes as it did";
 
     const auto queues = Db::getInstance()->db().getAll<DbQueue>();
     ASSERT_EQ(queues.size(), 1u);

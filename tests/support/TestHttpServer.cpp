@@ -302,6 +302,7 @@ void TestHttpServer::logRequest(const httplib::Request& request)
     entry.referer = request.get_header_value("Referer");
     entry.host = request.get_header_value("Host");
     entry.authorization = request.get_header_value("Authorization");
+    entry.userAgent = request.get_header_value("User-Agent");
 
     const std::lock_guard<std::mutex> guard(lock);
     entry.openConnections = openConnections;

@@ -89,6 +89,7 @@ public:
         std::string referer;
         std::string host;
         std::string authorization;
+        std::string userAgent;
         int openConnections = 0; // connections open when the request arrived, its own included
     };
 
