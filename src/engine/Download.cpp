@@ -3,7 +3,7 @@
 #include "CurlOptions.h"
 #include "DestinationReservations.h"
 #include "DownloadSaver.h"
-#include "DownloadSettings.h"
+#include "TransferSettings.h"
 #include "DownloadSpec.h"
 #include "DownloadSpecJob.h"
 #include "ContentRange.h"
@@ -87,9 +87,9 @@ Download::~Download()
         DestinationReservations::release(reservedDestination, this);
 }
 
-DownloadSettings& Download::getSettings()
+TransferSettings& Download::getSettings()
 {
-    return settings != nullptr ? *settings : DownloadSettings::stored();
+    return settings != nullptr ? *settings : TransferSettings::stored();
 }
 
 juce::int64 Download::now() const

@@ -22,7 +22,7 @@
 #include <vector>
 
 class DownloadSaver;
-class DownloadSettings;
+class TransferSettings;
 
 // One download at run time. It owns the download's record and, while its thread runs, probes the
 // link when the record needs it, checks and opens the destination, and drives the download's
@@ -66,7 +66,7 @@ public:
     struct Environment
     {
         DownloadSaver* saver = nullptr;       // stores the record; none: nothing is stored
-        DownloadSettings* settings = nullptr; // none: the program's stored settings
+        TransferSettings* settings = nullptr; // none: the program's stored settings
         Timing timing;
         // Only HTTPS or loopback HTTP addresses are fetched, redirects included; for code that no
         // checksum vouches for.
@@ -164,7 +164,7 @@ private:
 
     static size_t dataCallback(char* data, size_t size, size_t count, void* chunk);
 
-    DownloadSettings& getSettings();
+    TransferSettings& getSettings();
     juce::int64 now() const;
     void wakeUp();
     void save();
@@ -201,7 +201,7 @@ private:
     void logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name);
 
     DownloadSaver* const saver;
-    DownloadSettings* const settings;
+    TransferSettings* const settings;
     const Timing timing;
     const bool secureAddressesOnly;
 

@@ -222,7 +222,7 @@ std::unique_ptr<Download> Manager::createDownload(const DownloadInfo& info)
 {
     Download::Environment downloadEnvironment;
     downloadEnvironment.saver = gate.get();
-    downloadEnvironment.settings = environment.downloadSettings;
+    downloadEnvironment.settings = environment.transferSettings;
     downloadEnvironment.timing = environment.downloadTiming;
     auto download = std::make_unique<Download>(info, downloadEnvironment);
     download->addListener(gate.get());
@@ -337,19 +337,61 @@ bool Manager::canStart(Download& download)
 void Manager::addDownload(DownloadInfo& info)
 {
     const juce::ScopedLock scopedLock(lock);
+    auto* download = append(info, indexOf(info.id) >= 0);
+    if (download == nullptr)
+        return;
+    saveDownload(download);
+    saveOrderLogged();
+}
+
+void Manager::addDownloads(juce::Array<DownloadInfo>& infos)
+{
+    const juce::ScopedLock scopedLock(lock);
+    // One set of the listed ids instead of a search of the list per record, so that a drop of
+    // many links into a long list stays linear.
+    auto listed = listedIds();
+    std::vector<DownloadRowWriter::Copy> copies;
+    for (auto& info : infos)
+    {
+        const bool isListed = !listed.insert(info.id.toStdString()).second;
+        if (auto* download = append(info, isListed))
+            copies.push_back(rowWriter.copyOf(*download));
+    }
+    if (copies.empty())
+        return;
+    rowWriter.write(copies);
+    saveOrderLogged();
+}
+
+// Puts a new download at the end of the list; the caller holds lock and stores its row and the
+// order. Null when refused.
+Download* Manager::append(DownloadInfo& info, bool isListed)
+{
     info.queueId = resolveQueueId(info.queueId);
-    if (indexOf(info.id) >= 0)
+    if (isListed)
     {
         log("Refused to add download " + info.id + ": it is in the list already");
-        return;
+        return nullptr;
     }
 
     rowWriter.allow(info.id);
     unfinishedRowDeletes.removeString(info.id);
     auto* download = downloads.add(createDownload(info).release());
     wire(*download);
-    saveDownload(download);
-    saveOrderLogged();
+    return download;
+}
+
+std::unordered_set<std::string> Manager::listedIds()
+{
+    const juce::ScopedLock scopedLock(lock);
+    std::unordered_set<std::string> ids;
+    ids.reserve(static_cast<size_t>(downloads.size()));
+    for (auto* download : downloads)
+    {
+        const juce::ScopedLock infoLock(download->infoLock);
+        ids.insert(download->info.id.toStdString());
+    }
+    return ids;
 }
 
 void Manager::resetDownload(const juce::String& id)
@@ -672,47 +714,87 @@ juce::Array<DownloadStatus> Manager::getDownloadsWithStatus()
 DownloadStatus Manager::getDownloadStatus(Download* download)
 {
     DownloadStatus status;
-    bool ownSchedule = false;
+    StatusReading reading;
     {
         const juce::ScopedLock infoLock(download->infoLock);
         status.info.copyFromSource(download->info);
-        if (download->isFinished())
-        {
-            status.status = DownloadStatus::finished;
-            return status;
-        }
-        if (status.info.error != DownloadInfo::noError)
-        {
-            status.status = DownloadStatus::failed;
-            return status;
-        }
-        // A download reporting the end of its run is still running here, so the completion
-        // path ends at this point and never takes the manager lock under its info lock.
-        if (download->isThreadRunning())
-        {
-            status.status = DownloadStatus::downloading;
-            status.downloadRate = download->getDownloadRate();
-            return status;
-        }
-        if (status.info.paused)
-        {
-            status.status = DownloadStatus::paused;
-            return status;
-        }
-        ownSchedule = download->schedule.isEnabledAndNotInPeriod();
+        reading = readStatus(*download);
     }
+    status.status = settleStatus(reading);
+    status.downloadRate = reading.downloadRate;
+    return status;
+}
+
+juce::Array<DownloadSummary> Manager::getDownloadSummaries()
+{
+    const juce::ScopedLock scopedLock(lock);
+    juce::Array<DownloadSummary> summaries;
+    summaries.ensureStorageAllocated(downloads.size());
+    for (auto* download : downloads)
+    {
+        StatusReading reading;
+        DownloadSummary summary;
+        {
+            const juce::ScopedLock infoLock(download->infoLock);
+            reading = readStatus(*download);
+            summary = DownloadSummary(download->info, reading.status, reading.downloadRate);
+        }
+        summary.status = settleStatus(reading);
+        summaries.add(std::move(summary));
+    }
+    return summaries;
+}
+
+std::optional<DownloadStatus> Manager::findDownloadStatus(const juce::String& id)
+{
+    const juce::ScopedLock scopedLock(lock);
+    auto* download = find(id);
+    if (download == nullptr)
+        return std::nullopt;
+    return getDownloadStatus(download);
+}
+
+// Called with the download's infoLock held.
+Manager::StatusReading Manager::readStatus(Download& download)
+{
+    StatusReading reading;
+    reading.queueId = download.info.queueId;
+    if (download.isFinished())
+        reading.status = DownloadStatus::finished;
+    else if (download.info.error != DownloadInfo::noError)
+        reading.status = DownloadStatus::failed;
+    // A download reporting the end of its run is still running here, so the completion path
+    // settles its status without the manager lock, which is never taken under an info lock.
+    else if (download.isThreadRunning())
+    {
+        reading.status = DownloadStatus::downloading;
+        reading.downloadRate = download.getDownloadRate();
+    }
+    else if (download.info.paused)
+        reading.status = DownloadStatus::paused;
+    else
+    {
+        reading.settled = false;
+        reading.ownSchedule = download.schedule.isEnabledAndNotInPeriod();
+    }
+    return reading;
+}
+
+// Called without any download's infoLock held.
+int Manager::settleStatus(const StatusReading& reading)
+{
+    if (reading.settled)
+        return reading.status;
 
     const juce::ScopedLock scopedLock(lock);
-    auto* queue = queueFor(status.info.queueId);
+    auto* queue = queueFor(reading.queueId);
     if (queue != nullptr && queue->isPausedNow())
-        status.status = DownloadStatus::queuePaused;
-    else if (ownSchedule)
-        status.status = DownloadStatus::scheduled;
-    else if (queue != nullptr && queue->isOutsideScheduleNow())
-        status.status = DownloadStatus::queueScheduled;
-    else
-        status.status = DownloadStatus::waiting;
-    return status;
+        return DownloadStatus::queuePaused;
+    if (reading.ownSchedule)
+        return DownloadStatus::scheduled;
+    if (queue != nullptr && queue->isOutsideScheduleNow())
+        return DownloadStatus::queueScheduled;
+    return DownloadStatus::waiting;
 }
 
 //==================================================================================================

@@ -7,6 +7,7 @@
 #include "SpeedLimit.h"
 
 #include "DownloadStatus.h"
+#include "DownloadSummary.h"
 #include "QueueInfo.h"
 
 #include <juce_core/juce_core.h>
@@ -14,6 +15,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
 #include <vector>
 
 // The update check's result type comes with the update check; until that is part of the build
@@ -26,7 +30,7 @@
 
 class CurlGlobal;
 class DownloadCallbackGate;
-class DownloadSettings;
+class TransferSettings;
 class FileOpener;
 
 // The owner of every download and every queue. The list order of the downloads is their
@@ -74,7 +78,7 @@ public:
     {
         Timing timing;
         Download::Timing downloadTiming;
-        DownloadSettings* downloadSettings = nullptr; // none: the program's stored settings
+        TransferSettings* transferSettings = nullptr; // none: the program's stored settings
         FileOpener* fileOpener = nullptr;             // none: the desktop's opener
         // false: update-check requests wait for a hook (setUpdateCheckHook) instead of asking the
         // feed; for tests that must not reach out.
@@ -100,6 +104,10 @@ public:
     // names no queue becomes 1, in the caller's record too. A record whose id is already in the
     // list is refused (logged).
     void addDownload(DownloadInfo& info);
+
+    // Adds each record as addDownload does (a repeated id, also within the batch, is refused),
+    // storing every new row in one write and the order once, however many links there are.
+    void addDownloads(juce::Array<DownloadInfo>& infos);
 
     // Queued for the thread: a running download is stopped first, then reset (progress cleared,
     // partial file deleted) and saved; it stays in the list. Asking twice before the thread gets
@@ -155,6 +163,13 @@ public:
     // The snapshot of every download, in list order.
     juce::Array<DownloadStatus> getDownloadsWithStatus();
     DownloadStatus getDownloadStatus(Download* download);
+
+    // The same list with only what the views poll for: no header map, login or chunk table is
+    // copied, so the lock is held only briefly even for many downloads.
+    juce::Array<DownloadSummary> getDownloadSummaries();
+
+    // A fresh full snapshot of one download; nothing for an unknown id.
+    std::optional<DownloadStatus> findDownloadStatus(const juce::String& id);
 
     //==============================================================================================
     // Queues
@@ -255,7 +270,22 @@ private:
     Hold holdOf(Download& download);
     bool canStart(Download& download);
 
+    // The part of a download's status that its own record decides, read under its infoLock;
+    // settleStatus adds its queue's part.
+    struct StatusReading
+    {
+        bool settled = true;
+        int status = DownloadStatus::paused;
+        double downloadRate = 0;
+        bool ownSchedule = false;
+        int queueId = 0;
+    };
+    StatusReading readStatus(Download& download);
+    int settleStatus(const StatusReading& reading);
+
     std::unique_ptr<Download> createDownload(const DownloadInfo& info);
+    Download* append(DownloadInfo& info, bool isListed);
+    std::unordered_set<std::string> listedIds();
     void wire(Download& download);
     int resolveQueueId(int queueId);
     void saveOrderLogged();

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-class DownloadSettings;
+class TransferSettings;
 
 // Fetches a new version's installer and hands it to the UpdateInstaller; the part of the
 // self-update that needs no window. The download runs outside the manager: no queue, no limits
@@ -36,7 +36,7 @@ public:
         juce::File folder = UpdateInstaller::getDefaultFolder();
         UpdateInstaller::Opener opener;
         UpdateInstaller::QuitRequester quitRequester;
-        DownloadSettings* settings = nullptr; // none: the program's stored settings
+        TransferSettings* settings = nullptr; // none: the program's stored settings
         Download::Timing timing;
         int pollMilliseconds = 50;   // how often progress and the stop request are looked at
         int stopMilliseconds = 3000; // how long a cancel waits for the download's thread

@@ -2,7 +2,7 @@
 
 #include "Download.h"
 #include "DownloadSaver.h"
-#include "DownloadSettings.h"
+#include "TransferSettings.h"
 
 #include "BytePattern.h"
 #include "LogCapture.h"
@@ -21,7 +21,7 @@
 #include <vector>
 
 // Settings a test sets directly.
-class FakeDownloadSettings final : public DownloadSettings
+class FakeTransferSettings final : public TransferSettings
 {
 public:
     std::atomic<juce::int64> maxConnections { 10 };
@@ -236,6 +236,6 @@ protected:
     ScopedTemporaryHome home;
     LogCapture log;
     TestHttpServer server;
-    FakeDownloadSettings settings;
+    FakeTransferSettings settings;
     RecordingSaver saver;
 };

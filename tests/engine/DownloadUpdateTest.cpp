@@ -15,7 +15,7 @@ TEST(DownloadUpdate, OpensRunsATinyDownloadAndCloses)
     TestHttpServer::File file;
     file.size = 20000;
     server.serveFile("/kel-47.deb", file);
-    FakeDownloadSettings settings;
+    FakeTransferSettings settings;
 
     Updater::Info info;
     info.version = 47;

@@ -14,6 +14,33 @@ std::vector<int> idsOf(const juce::Array<QueueInfo>& queues)
     return ids;
 }
 
+// The light read must tell the views exactly what the full read tells them, in the same order.
+void expectSummariesMatch(const juce::Array<DownloadSummary>& summaries, const juce::Array<DownloadStatus>& statuses)
+{
+    ASSERT_EQ(summaries.size(), statuses.size());
+    for (int index = 0; index < statuses.size(); ++index)
+    {
+        const auto& summary = summaries.getReference(index);
+        const auto& status = statuses.getReference(index);
+        const auto& info = status.info;
+        SCOPED_TRACE(info.destination);
+        EXPECT_EQ(summary.id, info.id);
+        EXPECT_EQ(summary.destination, info.destination);
+        EXPECT_EQ(summary.queueId, info.queueId);
+        EXPECT_EQ(summary.status, status.status);
+        EXPECT_EQ(summary.downloadRate, status.downloadRate);
+        EXPECT_EQ(summary.length, info.length);
+        EXPECT_EQ(summary.bytesDone, info.getBytesDone());
+        EXPECT_EQ(summary.paused, info.paused);
+        EXPECT_EQ(summary.needsInfo, info.needsInfo);
+        EXPECT_EQ(summary.canResume, info.canResume);
+        EXPECT_EQ(summary.error, info.error);
+        EXPECT_EQ(summary.httpErrorCode, info.httpErrorCode);
+        EXPECT_EQ(summary.maxDownloadRate, info.maxDownloadRate);
+        EXPECT_EQ(summary.schedule, info.schedule);
+    }
+}
+
 int countMainRows()
 {
     int count = 0;
@@ -192,10 +219,57 @@ TEST_F(ManagerLoadingTest, StatusFollowsItsPrecedence)
         EXPECT_EQ(status.downloadRate, 0.0);
     }
 
+    expectSummariesMatch(manager->getDownloadSummaries(), manager->getDownloadsWithStatus());
+
     // The unknown queue takes queue 1's state everywhere: pausing queue 1 pauses it too.
     const auto unknown = std::find_if(cases.begin(), cases.end(), [](const Case& c) { return c.queueId == 42; });
     manager->setQueuePaused(1, true);
     EXPECT_EQ(statusOf(records[static_cast<size_t>(unknown - cases.begin())].id), DownloadStatus::queuePaused);
+    expectSummariesMatch(manager->getDownloadSummaries(), manager->getDownloadsWithStatus());
+}
+
+TEST_F(ManagerLoadingTest, SummariesAndReadsByIdCarryEveryFieldInListOrder)
+{
+    storeQueue(1, "<main>");
+    storeQueue(2, "Other");
+    auto failed = knownRecord("failed.bin", 5000, 2);
+    failed.error = DownloadInfo::httpError;
+    failed.httpErrorCode = 401;
+    failed.setChunkBytesDone(0, 1200);
+    failed.headers.set("Cookie", "session=1");
+    auto unknownSize = knownRecord("unknown-size.bin", -1);
+    unknownSize.canResume = false;
+    unknownSize.needsInfo = true;
+    unknownSize.maxDownloadRate = 64000;
+    unknownSize.resetChunks();
+    auto paused = knownRecord("paused.bin", 900);
+    paused.paused = true;
+    paused.maxDownloadRate = -1;
+    paused.schedule = closedSchedule();
+    markComplete(paused);
+    auto finished = knownRecord("finished.bin", 300);
+    markComplete(finished);
+    storeDownloads({ failed, unknownSize, paused, finished });
+    setSetting("max_concurrent_downloads", 0);
+    Db::getInstance()->setSetting("download_order", finished.id + "," + failed.id + "," + paused.id + ","
+                                                        + unknownSize.id);
+    start();
+
+    const auto summaries = manager->getDownloadSummaries();
+    expectSummariesMatch(summaries, manager->getDownloadsWithStatus());
+    ASSERT_EQ(summaries.size(), 4);
+    EXPECT_EQ(summaries[0].id, finished.id);
+    EXPECT_EQ(summaries[1].bytesDone, 1200);
+    EXPECT_EQ(summaries[1].httpErrorCode, 401);
+    EXPECT_EQ(summaries[2].schedule, closedSchedule());
+
+    const auto found = manager->findDownloadStatus(failed.id);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->status, DownloadStatus::failed);
+    EXPECT_EQ(found->info.headers["Cookie"], "session=1") << "the read by id is the full record";
+    EXPECT_EQ(found->info.chunks, failed.chunks);
+    EXPECT_FALSE(manager->findDownloadStatus("0123456789abcdef0123456789abcdef").has_value());
+    EXPECT_FALSE(manager->findDownloadStatus({}).has_value());
 }
 
 TEST_F(ManagerLoadingTest, RunningDownloadShowsDownloadingWithItsRate)
@@ -209,6 +283,13 @@ TEST_F(ManagerLoadingTest, RunningDownloadShowsDownloadingWithItsRate)
         const auto& status = all.at(record.id);
         return status.status == DownloadStatus::downloading && status.downloadRate > 0;
     }));
+    const auto summaries = manager->getDownloadSummaries();
+    ASSERT_EQ(summaries.size(), 1);
+    EXPECT_EQ(summaries[0].status, DownloadStatus::downloading);
+    EXPECT_GT(summaries[0].downloadRate, 0.0);
+    const auto found = manager->findDownloadStatus(record.id);
+    ASSERT_TRUE(found.has_value());
+    EXPECT_EQ(found->status, DownloadStatus::downloading);
 }
 
 TEST_F(ManagerLoadingTest, QueueNames)

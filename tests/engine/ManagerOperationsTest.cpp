@@ -66,6 +66,49 @@ TEST_F(ManagerOperationsTest, AddedDownloadIsStoredOrderedAndRun)
     }
 }
 
+TEST_F(ManagerOperationsTest, BatchAddTreatsEachRecordAsASingleAddAndWritesTheOrderOnce)
+{
+    setSetting("max_concurrent_downloads", 0);
+    start();
+    auto listed = knownRecord("listed.bin", 100);
+    manager->addDownload(listed);
+
+    execute("CREATE TABLE order_writes (n INTEGER)");
+    execute("CREATE TRIGGER count_order_inserts AFTER INSERT ON settings WHEN NEW.key = 'download_order' "
+            "BEGIN INSERT INTO order_writes VALUES (1); END");
+    execute("CREATE TRIGGER count_order_updates AFTER UPDATE ON settings WHEN NEW.key = 'download_order' "
+            "BEGIN INSERT INTO order_writes VALUES (1); END");
+
+    juce::Array<DownloadInfo> batch;
+    batch.add(knownRecord("a.bin", 100, 0));
+    batch.add(knownRecord("b.bin", 100, 77));
+    batch.add(DownloadInfo(batch.getReference(0))); // the same link twice in one drop
+    batch.add(DownloadInfo(listed));
+    batch.add(knownRecord("c.bin", 100));
+    manager->addDownloads(batch);
+
+    const auto& a = batch.getReference(0);
+    const auto& b = batch.getReference(1);
+    const auto& c = batch.getReference(4);
+    EXPECT_EQ(a.queueId, 1) << "queue 0 names no queue: the download joins queue 1";
+    EXPECT_EQ(b.queueId, 1);
+    EXPECT_EQ(listOrder(), (juce::StringArray { listed.id, a.id, b.id, c.id }));
+    EXPECT_EQ(Settings::getString("download_order"), orderOf({ listed.id, a.id, b.id, c.id }));
+    EXPECT_EQ(queryNumber("SELECT COUNT(*) FROM order_writes"), 1);
+    const auto rows = storedDownloads();
+    EXPECT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows.at(b.id).queueId, 1);
+    EXPECT_EQ(countLines("Refused to add download " + a.id), 1);
+    EXPECT_EQ(countLines("Refused to add download " + listed.id), 1);
+
+    // A batch with nothing new writes nothing.
+    manager->addDownloads(batch);
+    juce::Array<DownloadInfo> none;
+    manager->addDownloads(none);
+    EXPECT_EQ(queryNumber("SELECT COUNT(*) FROM order_writes"), 1);
+    EXPECT_EQ(listOrder().size(), 4);
+}
+
 TEST_F(ManagerOperationsTest, StoppedDownloadReportsDownloadingAndGoneListenersHearNothing)
 {
     const auto record = trickleRecord("a.bin");

@@ -56,9 +56,15 @@ TEST_F(ManagerStressTest, RandomOperationsFromAnotherThread)
                 case 3: manager->removeDownload(id); break;
                 case 4:
                 {
-                    auto info = trickleRecord("added" + juce::String(added++) + ".bin", random.nextInt(4), 150000, 20000000);
-                    manager->addDownload(info);
-                    ids.add(info.id);
+                    juce::Array<DownloadInfo> batch;
+                    for (int count = 1 + random.nextInt(2); count > 0; --count)
+                        batch.add(trickleRecord("added" + juce::String(added++) + ".bin", random.nextInt(4), 150000, 20000000));
+                    if (batch.size() == 1)
+                        manager->addDownload(batch.getReference(0));
+                    else
+                        manager->addDownloads(batch);
+                    for (const auto& info : batch)
+                        ids.add(info.id);
                     break;
                 }
                 case 5: manager->moveDownloadUp(id); break;
@@ -67,13 +73,12 @@ TEST_F(ManagerStressTest, RandomOperationsFromAnotherThread)
                 case 8: manager->moveDownloadToBottom(id); break;
                 case 9:
                 {
-                    for (auto& status : manager->getDownloadsWithStatus())
-                        if (status.info.id == id)
-                        {
-                            status.info.referer = "http://example.test/" + juce::String(random.nextInt(100));
-                            status.info.queueId = random.nextInt(4);
-                            manager->updateDownload(status.info);
-                        }
+                    if (auto status = manager->findDownloadStatus(id))
+                    {
+                        status->info.referer = "http://example.test/" + juce::String(random.nextInt(100));
+                        status->info.queueId = random.nextInt(4);
+                        manager->updateDownload(status->info);
+                    }
                     break;
                 }
                 case 10: manager->setDownloadQueue(id, 1 + random.nextInt(2)); break;
@@ -110,6 +115,7 @@ TEST_F(ManagerStressTest, RandomOperationsFromAnotherThread)
     while (!finished)
     {
         manager->getDownloadsWithStatus();
+        manager->getDownloadSummaries();
         juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
     }
     driver.join();

@@ -69,7 +69,7 @@ protected:
         Manager::Environment result;
         result.timing = timing;
         result.downloadTiming = downloadTiming();
-        result.downloadSettings = &settings;
+        result.transferSettings = &settings;
         result.fileOpener = &opener;
         result.checkForUpdates = false; // the update-check tests opt in
         return result;
@@ -179,6 +179,18 @@ protected:
         connection.execute(sql);
     }
 
+    // The first number the query gives, read like execute on a connection of its own.
+    static long long queryNumber(const std::string& sql)
+    {
+        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+        auto connection = DbStorage(Db::getDatabaseFile()).open();
+        auto statement = connection.prepare(sql);
+        long long number = 0;
+        if (statement.step())
+            statement.read(0, number);
+        return number;
+    }
+
     // A weekly window that holds its downloads now: switched on for every day, opening two hours
     // from now for one hour.
     static juce::String closedSchedule()
@@ -283,7 +295,7 @@ protected:
     LogCapture log;
     FakeKeyStore keyStore;
     TestHttpServer server;
-    FakeDownloadSettings settings;
+    FakeTransferSettings settings;
     FakeFileOpener opener;
     std::unique_ptr<Manager> manager;
 };

@@ -75,7 +75,7 @@ protected:
     ScopedTemporaryHome home;
     LogCapture log;
     TestHttpServer server;
-    FakeDownloadSettings settings;
+    FakeTransferSettings settings;
     juce::Array<juce::File> opened;
     bool openerSucceeds = true;
     int quitRequests = 0;

@@ -4,10 +4,10 @@
 
 // The settings a download reads while it runs, each at the moment it needs it, so a change made
 // in the settings dialog applies to running downloads too.
-class DownloadSettings
+class TransferSettings
 {
 public:
-    virtual ~DownloadSettings() = default;
+    virtual ~TransferSettings() = default;
 
     // Transfers one download may run at once ("max_connections_per_download"); callers treat
     // anything below 1 as 1.
@@ -22,5 +22,5 @@ public:
     virtual juce::String getProxyAuth() = 0;
 
     // The program's stored settings.
-    static DownloadSettings& stored();
+    static TransferSettings& stored();
 };

@@ -1,11 +1,11 @@
 // The program's stored settings as a download reads them.
-#include "DownloadSettings.h"
+#include "TransferSettings.h"
 
 #include "Settings.h"
 
 namespace
 {
-class StoredDownloadSettings final : public DownloadSettings
+class StoredTransferSettings final : public TransferSettings
 {
 public:
     juce::int64 getMaxConnectionsPerDownload() override
@@ -24,9 +24,9 @@ public:
 };
 }
 
-DownloadSettings& DownloadSettings::stored()
+TransferSettings& TransferSettings::stored()
 {
     // Stateless: every read goes to the settings store.
-    static StoredDownloadSettings settings;
+    static StoredTransferSettings settings;
     return settings;
 }
