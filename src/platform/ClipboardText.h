@@ -10,4 +10,7 @@ public:
 
     virtual void setText(const juce::String& text) = 0;
     virtual juce::String getText() = 0;
+
+    // The desktop's clipboard (SystemClipboardText), shared by the whole program.
+    static ClipboardText& system();
 };

@@ -14,6 +14,13 @@ bool FakeFileOpener::revealFile(const juce::File& file)
     return succeeds;
 }
 
+bool FakeFileOpener::openWebAddress(const juce::String& url)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    webAddresses.add(url);
+    return succeeds && isWebAddress(url);
+}
+
 juce::Array<juce::File> FakeFileOpener::getOpened() const
 {
     const std::lock_guard<std::mutex> guard(lock);
@@ -24,6 +31,12 @@ juce::Array<juce::File> FakeFileOpener::getRevealed() const
 {
     const std::lock_guard<std::mutex> guard(lock);
     return revealed;
+}
+
+juce::StringArray FakeFileOpener::getWebAddresses() const
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    return webAddresses;
 }
 
 void FakeFileOpener::setSucceeds(bool shouldSucceed)

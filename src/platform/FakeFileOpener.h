@@ -10,9 +10,12 @@ class FakeFileOpener : public FileOpener
 public:
     bool openFile(const juce::File& file) override;
     bool revealFile(const juce::File& file) override;
+    // Records every address asked for; one that isWebAddress refuses is refused here too.
+    bool openWebAddress(const juce::String& url) override;
 
     juce::Array<juce::File> getOpened() const;
     juce::Array<juce::File> getRevealed() const;
+    juce::StringArray getWebAddresses() const;
 
     // The answer of every later call.
     void setSucceeds(bool succeeds);
@@ -21,5 +24,6 @@ private:
     mutable std::mutex lock;
     juce::Array<juce::File> opened;
     juce::Array<juce::File> revealed;
+    juce::StringArray webAddresses;
     bool succeeds = true;
 };

@@ -30,6 +30,19 @@ bool XdgFileOpener::revealFile(const juce::File& file)
     return launch(program, { folder.getFullPathName() });
 }
 
+bool XdgFileOpener::openWebAddress(const juce::String& url)
+{
+    if (!isWebAddress(url))
+    {
+        juce::Logger::writeToLog("Refused to open a web address that is not http or https: " + url.quoted());
+        return false;
+    }
+    if (launch(program, { url }))
+        return true;
+    juce::Logger::writeToLog("Unable to start " + program + " for " + url);
+    return false;
+}
+
 bool XdgFileOpener::launch(const juce::String& programName, const juce::StringArray& arguments)
 {
     std::vector<std::string> texts;

@@ -2,7 +2,7 @@
 
 #include "FileOpener.h"
 
-// Opens and reveals files through xdg-open. The program is started directly with its argument
+// Opens and reveals files and opens web addresses through xdg-open. The program is started directly with its argument
 // list (posix_spawnp, no shell), so no character of a file name is ever read as a command, and
 // the file is handed to xdg-open, which picks the application for its type.
 class XdgFileOpener : public FileOpener
@@ -13,6 +13,7 @@ public:
 
     bool openFile(const juce::File& file) override;
     bool revealFile(const juce::File& file) override;
+    bool openWebAddress(const juce::String& url) override;
 
     // Starts program with the arguments and returns at once; the child is reaped on a detached
     // thread so it never lingers as a zombie. False when it could not be started.

@@ -207,6 +207,11 @@ juce::String Settings::getProxyUrl()
     return prefix + parsed.host + (port != 0 ? ":" + juce::String(port) : juce::String());
 }
 
+int Settings::getProxyAddressPort(const juce::String& address)
+{
+    return parseProxyAddress(address).port;
+}
+
 juce::String Settings::getProxyAuth()
 {
     if (enabledProxyAddress().isEmpty())

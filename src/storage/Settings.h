@@ -59,6 +59,11 @@ public:
     // when no port is known), or "" when no proxy is to be used.
     static juce::String getProxyUrl();
 
+    // The port that a proxy address text names, read as getProxyUrl reads it: from the authority
+    // only ("user:8080@host" names none, "[::1]:3128" names 3128); 0 when the address names no
+    // port within 1-65535.
+    static int getProxyAddressPort(const juce::String& address);
+
     // The proxy credentials for CURLOPT_PROXYUSERPWD: the percent-escaped user name, ":" and the
     // percent-escaped password; "" when the proxy is off or there is no user name.
     static juce::String getProxyAuth();

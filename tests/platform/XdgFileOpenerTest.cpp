@@ -2,6 +2,9 @@
 // holds, and nothing in it is ever run.
 #include "XdgFileOpener.h"
 
+#include "FakeFileOpener.h"
+#include "LogCapture.h"
+
 #include "ScopedTemporaryHome.h"
 
 #include <gtest/gtest.h>
@@ -70,4 +73,62 @@ TEST(XdgFileOpenerTest, RevealOpensTheFolderAndMissingFilesAreRefused)
     EXPECT_EQ(waitForLines(output), (juce::StringArray { "1", folder.getFullPathName() }));
 
     EXPECT_FALSE(XdgFileOpener("kel-no-such-program").openFile(file));
+}
+
+TEST(XdgFileOpenerTest, OnlyHttpAndHttpsAddressesCount)
+{
+    struct Row
+    {
+        const char* url;
+        bool accepted;
+    };
+    const Row rows[] = {
+        { "https://kel.example/help", true },
+        { "HTTP://kel.example:8080/a?b=c#d", true },
+        { "https://user@[::1]:8443/", true },
+        { "https://kel.example/a;b$(c)'d'&e", true },
+        { "file:///etc/passwd", false },
+        { "javascript:alert(1)", false },
+        { "ftp://kel.example/", false },
+        { "-v", false },
+        { "/usr/bin/xterm", false },
+        { "https://", false },
+        { "https:///path", false },
+        { "http://user@:80/", false },
+        { "https://kel.example/a b", false },
+        { "https://kel.example/\n--help", false },
+        { " https://kel.example/", false },
+        { "", false },
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(FileOpener::isWebAddress(row.url), row.accepted) << row.url;
+}
+
+TEST(XdgFileOpenerTest, WebAddressIsOneArgumentAndOthersAreRefusedAndLogged)
+{
+    ScopedTemporaryHome home;
+    LogCapture log;
+    const auto output = home.getFolder().getChildFile("arguments.txt");
+    XdgFileOpener opener(writeRecorder(home.getFolder(), output).getFullPathName());
+
+    EXPECT_FALSE(opener.openWebAddress("file:///etc/passwd"));
+    ASSERT_EQ(log.getLines().size(), 1);
+    EXPECT_TRUE(log.getLines()[0].contains("file:///etc/passwd"));
+
+    const juce::String url = "https://kel.example/a;touch$(touch${IFS}kel-ran)'q'&b=1";
+    ASSERT_TRUE(opener.openWebAddress(url));
+    EXPECT_EQ(waitForLines(output), (juce::StringArray { "1", url }));
+    EXPECT_FALSE(juce::File::getCurrentWorkingDirectory().getChildFile("kel-ran").exists());
+
+    EXPECT_FALSE(XdgFileOpener("kel-no-such-program").openWebAddress(url));
+}
+
+TEST(FakeFileOpener, RecordsWebAddressesAndRefusesWhatTheDesktopOpenerRefuses)
+{
+    FakeFileOpener opener;
+    EXPECT_TRUE(opener.openWebAddress("https://kel.example/"));
+    EXPECT_FALSE(opener.openWebAddress("file:///x"));
+    opener.setSucceeds(false);
+    EXPECT_FALSE(opener.openWebAddress("https://kel.example/other"));
+    EXPECT_EQ(opener.getWebAddresses(), (juce::StringArray { "https://kel.example/", "file:///x", "https://kel.example/other" }));
 }

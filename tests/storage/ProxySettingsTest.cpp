@@ -133,6 +133,39 @@ TEST_F(ProxySettingsTest, ProxyTextFollowsAddressTypeAndPort)
     }
 }
 
+TEST_F(ProxySettingsTest, AddressPortIsTheOneTheProxyTextUses)
+{
+    struct Row
+    {
+        const char* address;
+        int port;
+    };
+    const Row rows[] = {
+        { "proxy.example:3128", 3128 },
+        { "socks5://proxy.example:1080/path?x=1:9", 1080 },
+        { "http://al:ice@x:pw@proxy.example:3128/", 3128 },
+        { "user:8080@host", 0 },
+        { "[::1]:3128", 3128 },
+        { "[fe80::1]", 0 },
+        { "proxy.example/a:99", 0 },
+        { "proxy.example:8080abc", 8080 },
+        { "proxy.example:0", 0 },
+        { "proxy.example:-5", 0 },
+        { "proxy.example:70000", 0 },
+        { "proxy.example", 0 },
+        { "", 0 },
+    };
+    for (const auto& row : rows)
+    {
+        EXPECT_EQ(Settings::getProxyAddressPort(row.address), row.port) << row.address;
+        if (row.port == 0)
+            continue;
+        startOver();
+        store({ { "proxy_enabled", "1" }, { "proxy_address", row.address }, { "proxy_port", "1" } });
+        EXPECT_TRUE(Settings::getProxyUrl().endsWith(":" + juce::String(row.port))) << row.address;
+    }
+}
+
 TEST_F(ProxySettingsTest, CredentialsAreEscapedAndOnlyGivenWithAUserName)
 {
     for (const auto& testCase : proxyAuthCases)

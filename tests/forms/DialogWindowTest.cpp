@@ -1,0 +1,332 @@
+// Real windows: these run under the test display that scripts/test starts.
+#include "FormTestSupport.h"
+
+#include "DialogComponent.h"
+#include "SampleForm.h"
+#include "TextFormValue.h"
+
+#include <memory>
+
+namespace
+{
+class DialogWindowTest : public FormFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (! hasDisplay())
+            GTEST_SKIP() << "no display";
+    }
+
+    // Sends a key through the window's peer, so the real focus and key-listener path runs.
+    static bool press(DialogComponent& content, const juce::KeyPress& key)
+    {
+        auto* window = content.getDialogWindow();
+        if (window == nullptr || window->getPeer() == nullptr)
+            return false;
+        return window->getPeer()->handleKeyPress(key);
+    }
+
+    // Gives the editor the focus once the window has it.
+    static bool focus(juce::TextEditor& editor)
+    {
+        for (int attempt = 0; attempt < 100 && ! editor.hasKeyboardFocus(false); ++attempt)
+        {
+            if (auto* peer = editor.getPeer())
+                peer->grabFocus();
+            editor.grabKeyboardFocus();
+            deliverMessages(10);
+        }
+        return editor.hasKeyboardFocus(false);
+    }
+
+    static int windowsOnDesktop()
+    {
+        int count = 0;
+        for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+            if (dynamic_cast<juce::DialogWindow*>(juce::Desktop::getInstance().getComponent(i)) != nullptr)
+                ++count;
+        return count;
+    }
+
+    static const juce::KeyPress returnKey;
+    static const juce::KeyPress escapeKey;
+};
+
+const juce::KeyPress DialogWindowTest::returnKey { juce::KeyPress::returnKey };
+const juce::KeyPress DialogWindowTest::escapeKey { juce::KeyPress::escapeKey };
+
+class PlainDialog : public DialogComponent
+{
+public:
+    explicit PlainDialog(int buttons = 4) : buttons(buttons) { setSize(300, 200); }
+
+    int getWindowButtons() override { return buttons; }
+    juce::String getWindowTitle() override { return "Fallback title"; }
+
+    const int buttons;
+};
+
+using Kind = SampleForm::Report::Kind;
+
+int pressesIn(const SampleForm& form)
+{
+    return static_cast<int>(std::count_if(form.reports.begin(), form.reports.end(),
+                                          [](const auto& report) { return report.kind == Kind::dialogButton; }));
+}
+
+juce::TextEditor& editorOf(SampleForm& form, int fieldId)
+{
+    return dynamic_cast<TextFormValue&>(*form.values[fieldId]).editor;
+}
+}
+
+TEST_F(DialogWindowTest, DefaultsAndTheTitleFallback)
+{
+    PlainDialog dialog;
+    auto* window = dialog.openDialogWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->getName(), "Fallback title");
+    EXPECT_TRUE(window->isCurrentlyModal());
+    EXPECT_TRUE(window->isResizable());
+    EXPECT_FALSE(window->isAlwaysOnTop());
+    ASSERT_NE(window->getCloseButton(), nullptr);
+    EXPECT_TRUE(window->getCloseButton()->isVisible());
+    EXPECT_EQ(window->getMinimiseButton(), nullptr);
+    EXPECT_EQ(window->getMaximiseButton(), nullptr);
+    EXPECT_EQ(window->getContentComponent(), &dialog);
+
+    dialog.openDialogWindow("Given title");
+    EXPECT_EQ(dialog.getDialogWindow()->getName(), "Given title");
+}
+
+TEST_F(DialogWindowTest, ReopeningLeavesOneWindow)
+{
+    PlainDialog dialog;
+    juce::Component::SafePointer<juce::DialogWindow> first(dialog.openDialogWindow("First"));
+    auto* second = dialog.openDialogWindow("Second");
+    EXPECT_EQ(first.getComponent(), nullptr);
+    EXPECT_EQ(dialog.getDialogWindow(), second);
+    EXPECT_EQ(windowsOnDesktop(), 1);
+    EXPECT_TRUE(second->isCurrentlyModal());
+}
+
+TEST_F(DialogWindowTest, EscapeOnlyHidesTheWindow)
+{
+    PlainDialog dialog;
+    dialog.openDialogWindow();
+    deliverMessages();
+    press(dialog, escapeKey);
+    deliverMessages();
+
+    ASSERT_NE(dialog.getDialogWindow(), nullptr) << "the window still exists";
+    EXPECT_FALSE(dialog.getDialogWindow()->isVisible());
+    EXPECT_FALSE(dialog.getDialogWindow()->isCurrentlyModal());
+
+    SampleForm form;
+    form.openDialogWindow("Sample");
+    deliverMessages();
+    form.reports.clear();
+    press(form, escapeKey);
+    deliverMessages();
+    EXPECT_FALSE(form.getDialogWindow()->isVisible());
+    EXPECT_TRUE(form.reports.empty()) << "the form is told nothing";
+}
+
+TEST_F(DialogWindowTest, ClosingAndDestroying)
+{
+    PlainDialog dialog;
+    dialog.closeDialogWindow(); // never opened
+    dialog.openDialogWindow();
+    dialog.closeDialogWindow();
+    EXPECT_EQ(dialog.getDialogWindow(), nullptr);
+    dialog.closeDialogWindow();
+    EXPECT_EQ(windowsOnDesktop(), 0);
+
+    auto open = std::make_unique<PlainDialog>();
+    juce::Component::SafePointer<juce::DialogWindow> window(open->openDialogWindow());
+    open.reset();
+    EXPECT_EQ(window.getComponent(), nullptr);
+    EXPECT_EQ(windowsOnDesktop(), 0);
+    EXPECT_EQ(juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+}
+
+TEST_F(DialogWindowTest, NoButtonsKeepsTheContentSizeAcrossOpenings)
+{
+    PlainDialog dialog(0);
+    for (int opening = 0; opening < 2; ++opening)
+    {
+        auto* window = dialog.openDialogWindow();
+        deliverMessages();
+        EXPECT_EQ(dialog.getBounds().getWidth(), 300) << opening;
+        EXPECT_EQ(dialog.getHeight(), 200) << opening;
+        EXPECT_EQ(window->getTitleBarHeight(), 5);
+        EXPECT_FALSE(window->getCloseButton()->isVisible());
+        dialog.closeDialogWindow();
+    }
+}
+
+TEST_F(DialogWindowTest, FormIsNotResizable)
+{
+    SampleForm form;
+    auto* window = form.openDialogWindow("Sample");
+    EXPECT_FALSE(window->isResizable());
+    EXPECT_EQ(form.getWidth(), SampleForm::width);
+    EXPECT_EQ(form.getHeight(), SampleForm::height);
+}
+
+TEST_F(DialogWindowTest, ReturnModifierTable)
+{
+    const std::vector<std::pair<juce::ModifierKeys, int>> cases {
+        { juce::ModifierKeys(), 1 },
+        { juce::ModifierKeys(juce::ModifierKeys::shiftModifier), 0 },
+        { juce::ModifierKeys(juce::ModifierKeys::ctrlModifier), 0 },
+        { juce::ModifierKeys(juce::ModifierKeys::altModifier), 0 },
+        { juce::ModifierKeys(juce::ModifierKeys::commandModifier), 0 },
+    };
+    for (const auto& [modifiers, presses] : cases)
+    {
+        SampleForm form;
+        form.openDialogWindow("Sample");
+        deliverMessages();
+        const bool consumed = press(form, juce::KeyPress(juce::KeyPress::returnKey, modifiers, 0));
+        EXPECT_EQ(pressesIn(form), presses) << modifiers.getRawFlags();
+        EXPECT_EQ(consumed, presses == 1) << modifiers.getRawFlags();
+        if (presses == 1)
+        {
+            EXPECT_EQ(form.reports.back().id, SampleForm::okButton);
+        }
+    }
+}
+
+TEST_F(DialogWindowTest, ReturnNeedsAnEnabledDefaultButton)
+{
+    const std::vector<std::pair<const char*, std::function<void(SampleForm&)>>> cases {
+        { "disabled button", [](SampleForm& f) { f.findDialogButton(SampleForm::okButton)->setEnabled(false); } },
+        { "disabled parent", [](SampleForm& f) { f.setEnabled(false); } },
+        { "no default button", [](SampleForm& f) { f.defaultButtonId = -1; } },
+    };
+    for (const auto& [what, change] : cases)
+    {
+        SampleForm form;
+        form.openDialogWindow("Sample");
+        deliverMessages();
+        change(form);
+        EXPECT_FALSE(press(form, returnKey)) << what;
+        EXPECT_EQ(pressesIn(form), 0) << what;
+    }
+}
+
+TEST_F(DialogWindowTest, ReturnAndEscapeInTextFields)
+{
+    SampleForm form;
+    form.openDialogWindow("Sample");
+    deliverMessages();
+    form.reports.clear();
+
+    auto& notes = editorOf(form, SampleForm::notes);
+    ASSERT_TRUE(focus(notes));
+    press(form, returnKey);
+    deliverMessages();
+    EXPECT_EQ(notes.getText(), "\n");
+    EXPECT_EQ(form.reports, (std::vector<SampleForm::Report> { { Kind::valueChanged, SampleForm::notes } }));
+
+    form.reports.clear();
+    auto& name = editorOf(form, SampleForm::name);
+    ASSERT_TRUE(focus(name));
+    press(form, returnKey);
+    EXPECT_EQ(pressesIn(form), 0) << "the field's report comes later";
+    deliverMessages();
+    EXPECT_EQ(form.reports, (std::vector<SampleForm::Report> { { Kind::enter, SampleForm::name },
+                                                               { Kind::dialogButton, SampleForm::okButton } }));
+
+    form.reports.clear();
+    press(form, escapeKey);
+    deliverMessages();
+    EXPECT_EQ(form.reports, (std::vector<SampleForm::Report> { { Kind::escape, SampleForm::name } }));
+    ASSERT_NE(form.getDialogWindow(), nullptr);
+    EXPECT_FALSE(form.getDialogWindow()->isVisible());
+}
+
+TEST_F(DialogWindowTest, QueuedReturnsPressOnceWhenTheFirstClosesTheDialog)
+{
+    SampleForm form;
+    form.whenButtonPressed = [&](int) { form.closeDialogWindow(); };
+    form.openDialogWindow("Sample");
+    ASSERT_TRUE(focus(editorOf(form, SampleForm::name)));
+
+    press(form, returnKey);
+    press(form, returnKey);
+    deliverMessages();
+    EXPECT_EQ(pressesIn(form), 1);
+    EXPECT_EQ(form.getDialogWindow(), nullptr);
+}
+
+TEST_F(DialogWindowTest, ReturnQueuedBehindEscapePressesNothing)
+{
+    SampleForm form;
+    form.openDialogWindow("Sample");
+    ASSERT_TRUE(focus(editorOf(form, SampleForm::name)));
+
+    press(form, escapeKey);
+    press(form, returnKey);
+    deliverMessages();
+    EXPECT_EQ(pressesIn(form), 0);
+
+    form.findDialogButton(SampleForm::okButton)->triggerClick();
+    deliverMessages();
+    EXPECT_EQ(pressesIn(form), 0) << "a hidden dialog's buttons do nothing";
+}
+
+TEST_F(DialogWindowTest, PressDuringARunningPressIsIgnored)
+{
+    SampleForm form;
+    form.whenButtonPressed = [&](int) {
+        form.findDialogButton(SampleForm::cancelButton)->triggerClick();
+        press(form, returnKey);
+        deliverMessages();
+    };
+    form.openDialogWindow("Sample");
+    deliverMessages();
+
+    form.findDialogButton(SampleForm::okButton)->triggerClick();
+    deliverMessages();
+    EXPECT_EQ(form.reports.back(), (SampleForm::Report { Kind::dialogButton, SampleForm::okButton }));
+    EXPECT_EQ(pressesIn(form), 1);
+
+    form.whenButtonPressed = nullptr;
+    press(form, returnKey);
+    EXPECT_EQ(pressesIn(form), 2) << "the next press after it counts";
+}
+
+TEST_F(DialogWindowTest, ReturnThatDeletesItsDialog)
+{
+    auto form = std::make_unique<SampleForm>();
+    form->whenButtonPressed = [&](int) {
+        form->closeDialogWindow();
+        form.reset();
+    };
+    form->openDialogWindow("Sample");
+    deliverMessages();
+    auto* peer = form->getDialogWindow()->getPeer();
+    ASSERT_NE(peer, nullptr);
+
+    peer->handleKeyPress(returnKey);
+    deliverMessages();
+    EXPECT_EQ(form, nullptr);
+    EXPECT_EQ(windowsOnDesktop(), 0);
+}
+
+TEST_F(DialogWindowTest, TabColoursFollowTheCurrentTab)
+{
+    SampleForm form;
+    form.openDialogWindow("Sample");
+    for (const int current : { 0, 2, 1 })
+    {
+        form.tabs.setCurrentTabIndex(current);
+        for (int tab = 0; tab < form.tabs.getNumTabs(); ++tab)
+            EXPECT_EQ(form.tabs.getTabBackgroundColour(tab),
+                      tab == current ? KelTabs::currentTabColour : KelTabs::otherTabColour)
+                << current << " " << tab;
+    }
+}
