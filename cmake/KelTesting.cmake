@@ -3,14 +3,21 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
-# kel_add_test_suite(<name> LIBS <libs...>): builds tests/<name>/*.cpp as kel_<name>_tests.
+# kel_add_test_suite(<name> LIBS <libs...> [RESOURCE_LOCK <lock>]): builds tests/<name>/*.cpp as
+# kel_<name>_tests. ctest runs tests in parallel processes; a suite whose tests take something of
+# the shared test display (its clipboard, its keyboard) names a lock, and no two tests holding the
+# same lock run at once.
 function(kel_add_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "RESOURCE_LOCK" "LIBS" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp")
   add_executable(kel_${name}_tests ${sources})
   target_link_libraries(kel_${name}_tests PRIVATE ${ARG_LIBS} kel_test_main kel_warnings)
   target_include_directories(kel_${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests/support")
-  gtest_discover_tests(kel_${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+  set(properties TIMEOUT 300)
+  if(ARG_RESOURCE_LOCK)
+    list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
+  endif()
+  gtest_discover_tests(kel_${name}_tests DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
 endfunction()
 
 # cpp-httplib: the HTTP peer that network tests start on 127.0.0.1; never linked into the product.

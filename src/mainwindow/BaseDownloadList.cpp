@@ -421,6 +421,11 @@ void BaseDownloadList::openScheduleSettingsWindow(const juce::StringArray& ids, 
 void BaseDownloadList::openPropertiesWindow(const juce::String& id)
 {
     // A fresh record: the one taken when the menu opened may be outdated or gone.
-    juce::ignoreUnused(id);
+    const auto status = manager.findDownloadStatus(id);
+    if (! status)
+    {
+        log("download " + id + " is no longer in the list; no properties to show");
+        return;
+    }
     log("the properties dialog is not available yet");
 }

@@ -115,7 +115,8 @@ private:
     template <typename Visitor>
     void forEachSelectedRow(Visitor&& visit) const
     {
-        for (const auto& range : getListBox().getSelectedRows().getRanges())
+        const auto selected = getListBox().getSelectedRows();
+        for (const auto& range : selected.getRanges())
             for (int row = range.getStart(); row < range.getEnd(); ++row)
                 if (const auto* summary = getShownRow(row))
                     visit(*summary);

@@ -56,8 +56,9 @@ void DownloadTable::addColumns()
     for (const auto& column : columns)
     {
         const int id = (int) column.id;
-        getHeader().addColumn(languages->_get(column.headerKey), id,
-                              stored.getWidth(id).value_or(column.defaultWidth), minimumColumnWidth, -1, flags);
+        // The header takes a width below its minimum as it is; a stored one is held to it.
+        const int width = juce::jmax(minimumColumnWidth, stored.getWidth(id).value_or(column.defaultWidth));
+        getHeader().addColumn(languages->_get(column.headerKey), id, width, minimumColumnWidth, -1, flags);
     }
 }
 

@@ -17,6 +17,15 @@
 #include <functional>
 #include <memory>
 
+namespace juce
+{
+// Readable failure messages for lists of ids.
+inline void PrintTo(const StringArray& strings, std::ostream* out)
+{
+    *out << "{" << strings.joinIntoString(", ") << "}";
+}
+}
+
 // The packs are registered once per process, as the program does at start-up.
 inline void registerLanguagePacksOnce()
 {
