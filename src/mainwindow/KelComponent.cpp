@@ -177,12 +177,17 @@ void KelComponent::timerCallback()
     openWaitingDialogs();
 }
 
-void KelComponent::updateSpeedText()
+juce::String KelComponent::formatTotalSpeed(const juce::Array<DownloadSummary>& downloads)
 {
     double total = 0;
-    for (const auto& download : services.manager.getDownloadSummaries())
+    for (const auto& download : downloads)
         total += download.downloadRate;
-    footer.setSpeedText(total > 0 ? DataSizes::formatSize(total) + "/s" : juce::String());
+    return total > 0 ? DataSizes::formatSize(total) + "/s" : juce::String();
+}
+
+void KelComponent::updateSpeedText()
+{
+    footer.setSpeedText(formatTotalSpeed(services.manager.getDownloadSummaries()));
 }
 
 void KelComponent::watchClipboard()

@@ -74,6 +74,10 @@ public:
 
     void updateToolbarButtons();
 
+    // The footer's speed text for these downloads: the sum of their rates per second, or nothing
+    // while none transfers.
+    static juce::String formatTotalSpeed(const juce::Array<DownloadSummary>& downloads);
+
     // The 250 ms tick: buttons, total speed, clipboard watch and the dialogs waiting in line.
     void timerCallback() override;
 
