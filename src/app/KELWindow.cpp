@@ -29,6 +29,8 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
       quit(environment.quit ? environment.quit : quitRunningApplication)
 {
     setUsingNativeTitleBar(false);
+    // The title bar's final height first, so the window fits the content exactly.
+    setTitleBarHeight(titleBarHeight);
     if (createContent)
         setContentOwned(createContent(*this).release(), true);
     centreWithSize(getWidth(), getHeight());
