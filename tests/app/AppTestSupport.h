@@ -11,10 +11,6 @@
 
 #include <cstdlib>
 
-// JUCE installs its X error handlers only in a real application; without one, Xlib ends the test
-// process on the first error about a window the window manager already dropped.
-void ignoreXErrorsInTests();
-
 // Skips a test that needs real windows when no X display is there (scripts/test starts one).
 #define KEL_REQUIRE_DISPLAY()                                                                       \
     if (std::getenv("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) \
@@ -26,7 +22,6 @@ class ShellFixture : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ignoreXErrorsInTests();
         if (Languages::getInstance()->getPackIdentities().empty())
             EmbeddedLanguagePacks::registerAll();
         Db::init();
