@@ -3,6 +3,7 @@
 #include "Db.h"
 #include "ErrorNotice.h"
 #include "KelTaskbarComponent.h"
+#include "MinimisedStart.h"
 #include "ProcessType.h"
 #include "Settings.h"
 #include "TrayHost.h"
@@ -36,11 +37,12 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
     centreWithSize(getWidth(), getHeight());
     setResizable(true, false);
 
-    applyStartupVisibility();
-
-    setTitleBarHeight(titleBarHeight);
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true);
     setOpaque(false);
+
+    // Last of the window's settings: changing the title-bar buttons re-creates the native window,
+    // which would forget a minimised start.
+    applyStartupVisibility();
 
     createTaskbarIconIfHostPresent();
 
@@ -73,7 +75,12 @@ void KELWindow::applyStartupVisibility()
     }
 
     // Without a tray a hidden window could never be reached again.
+    // Showing a window normally raises and activates it, which the window manager takes as a
+    // request to restore it; a minimised start must not do that.
+    MinimisedStart::request(*this);
+    startingMinimised = true;
     setVisible(true);
+    startingMinimised = false;
     setMinimised(true);
 }
 
@@ -91,7 +98,8 @@ void KELWindow::showAndActivate()
 
 void KELWindow::visibilityChanged()
 {
-    juce::DocumentWindow::visibilityChanged();
+    if (! startingMinimised)
+        juce::DocumentWindow::visibilityChanged();
     if (isVisible() == lastVisible)
         return;
     lastVisible = isVisible();

@@ -62,6 +62,7 @@ private:
     bool lastVisible = true;
     bool initialised = false;
     bool geometryErrorShown = false;
+    bool startingMinimised = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KELWindow)
 };

@@ -170,8 +170,7 @@ TEST_F(KelProgramTest, SecondLaunchShowsTheRunningWindowAndSigtermSavesEverythin
         EXPECT_GT(lines.indexOf(line), startIndex) << line;
 
     // Started minimised (no tray host here), so the window is not on screen yet.
-    juce::Thread::sleep(500);
-    EXPECT_FALSE(kelWindowIsMapped());
+    EXPECT_TRUE(waitFor([] { return ! kelWindowIsMapped(); }, 3000));
 
     for (const auto& arguments : { juce::StringArray(), juce::StringArray("/install") })
     {

@@ -59,15 +59,16 @@ TEST_F(SystemNotificationTest, SlidesToTheTopRightOfTheUserAreaAndClosesWithoutT
     std::vector<int> order;
     RecordingListener listener(order, 1);
 
-    juce::Component::SafePointer<SystemNotification> toast(SystemNotification::show("Done", "file.zip", 0, 600));
+    juce::Component::SafePointer<SystemNotification> toast(SystemNotification::show("Done", "file.zip", 0, 1500));
     ASSERT_NE(toast, nullptr);
     toast->addListener(&listener);
     EXPECT_EQ(toast->getWidth(), SystemNotification::startWidth);
-    pump(400);
+    for (int i = 0; i < 50 && toast != nullptr && toast->getWidth() != SystemNotification::finalWidth; ++i)
+        pump(20);
     ASSERT_NE(toast, nullptr);
     EXPECT_EQ(toast->getBounds(), juce::Rectangle<int>(userArea.getRight() - 10 - 325, userArea.getY() + 10, 325, 60));
 
-    for (int i = 0; i < 100 && toast != nullptr; ++i)
+    for (int i = 0; i < 200 && toast != nullptr; ++i)
         pump(20);
     EXPECT_EQ(toast, nullptr);
     EXPECT_TRUE(order.empty());

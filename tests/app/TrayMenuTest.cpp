@@ -134,18 +134,26 @@ TEST_F(TrayMenuTest, ActivationNeverMapsAHiddenWindow)
 {
     KEL_REQUIRE_DISPLAY();
     auto window = makeWindow(false);
+    // The window manager maps a new window in its own time; hiding it before then would race.
+    for (int i = 0; i < 50 && ! isMappedOnServer(*window); ++i)
+        pump(20);
     window->setVisible(false);
-    pump(100);
+    for (int i = 0; i < 50 && isMappedOnServer(*window); ++i)
+        pump(20);
+    ASSERT_FALSE(isMappedOnServer(*window));
     WindowActivation::activate(*window);
-    pump(100);
+    pump(200);
     EXPECT_FALSE(window->isVisible());
     EXPECT_FALSE(isMappedOnServer(*window));
 
     window->setVisible(true);
     window->setMinimised(true);
-    pump(200);
+    for (int i = 0; i < 100 && ! window->isMinimised(); ++i)
+        pump(20);
+    ASSERT_TRUE(window->isMinimised());
     WindowActivation::activate(*window);
-    pump(200);
+    for (int i = 0; i < 100 && window->isMinimised(); ++i)
+        pump(20);
     EXPECT_FALSE(window->isMinimised());
 }
 
@@ -176,11 +184,23 @@ TEST_F(TrayMenuTest, IconDeletedWhileItsMenuIsOpenGetsNoResult)
     auto window = makeWindow(true);
     auto* icon = window->getTaskbarComponent();
     ASSERT_NE(icon, nullptr);
+    // A menu stays open only while the program has the focus.
+    window->toFront(true);
+    for (int i = 0; i < 50 && ! window->isActiveWindow(); ++i)
+        pump(20);
 
-    icon->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
-                                     0.0f, 0.0f, icon, icon, juce::Time::getCurrentTime(), {},
-                                     juce::Time::getCurrentTime(), 1, false));
-    pump(150); // the 50 ms timer opens the menu
+    // The 50 ms timer opens the menu in a desktop window of its own. A menu closes by itself when
+    // the focus moves between windows of the test display, so a press may need repeating.
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    for (int attempt = 0; attempt < 5 && juce::Desktop::getInstance().getNumComponents() == before; ++attempt)
+    {
+        icon->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
+                                         0.0f, 0.0f, icon, icon, juce::Time::getCurrentTime(), {},
+                                         juce::Time::getCurrentTime(), 1, false));
+        for (int i = 0; i < 25 && juce::Desktop::getInstance().getNumComponents() == before; ++i)
+            pump(20);
+    }
+    ASSERT_GT(juce::Desktop::getInstance().getNumComponents(), before) << "the menu did not open";
     window.reset(); // deletes the icon with its menu open
     // Closing the menu now would hand the result to a deleted icon (ASan watches).
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());

@@ -131,8 +131,9 @@ TEST_F(MisbehavingServerTest, CutsStallsAndErrors)
         { "stall", file(200000, [](File& f) { f.stallAfterBytes = 80000; }), Outcome::byteExact, -1, 0,
           "has timed out" },
         { "trickle", file(60000, [](File& f) { f.bytesPerSecond = 300000; }), Outcome::byteExact },
+        // Chunks 1 and 2 start together, so either may be the second ranged request the server sees.
         { "503-on-second-range", file(300000, [](File& f) { f.failRangedRequest = 2; }), Outcome::byteExact, -1, 100000,
-          "Chunk failed with HTTP code 503 (chunk=1)" },
+          "Chunk failed with HTTP code 503 (chunk=" },
         { "503-on-first-range", file(300000, [](File& f) { f.failRangedRequest = 1; }), Outcome::failed, -1, 100000,
           "Download failed with (http code=503)" },
     };

@@ -23,7 +23,8 @@ std::unique_ptr<KELWindow> makeMainWindow()
 {
     const auto wiring = makeProgramWiring();
     auto window = std::make_unique<KELWindow>("kel", wiring.createContent);
-    pump(200);
+    for (int i = 0; i < 50 && ! window->isActiveWindow(); ++i)
+        pump(20);
     return window;
 }
 
@@ -37,9 +38,13 @@ juce::Component* openTrayMenu(juce::Point<int> at)
 {
     auto& desktop = juce::Desktop::getInstance();
     const int before = desktop.getNumComponents();
-    TrayMenu::build().showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ at.x, at.y, 1, 1 }));
-    for (int i = 0; i < 50 && desktop.getNumComponents() == before; ++i)
-        pump(20);
+    // A menu closes by itself while the focus is still settling between windows; open it again then.
+    for (int attempt = 0; attempt < 5 && desktop.getNumComponents() == before; ++attempt)
+    {
+        TrayMenu::build().showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ at.x, at.y, 1, 1 }));
+        for (int i = 0; i < 25 && desktop.getNumComponents() == before; ++i)
+            pump(20);
+    }
     pump(100);
     return desktop.getNumComponents() > before ? desktop.getComponent(desktop.getNumComponents() - 1) : nullptr;
 }

@@ -8,13 +8,6 @@
 namespace
 {
 constexpr long dockRequest = 0; // SYSTEM_TRAY_REQUEST_DOCK
-
-// An icon may be destroyed before its dock request is served; Xlib's default handler would end
-// the whole test process for the failed reparent.
-int ignoreXError(Display*, XErrorEvent*)
-{
-    return 0;
-}
 }
 
 TestTrayHost::TestTrayHost()
@@ -23,7 +16,6 @@ TestTrayHost::TestTrayHost()
     if (connection == nullptr)
         return;
     display = connection;
-    previousErrorHandler = reinterpret_cast<void*>(XSetErrorHandler(ignoreXError));
 
     const auto screen = DefaultScreen(connection);
     const Atom selection = XInternAtom(connection, ("_NET_SYSTEM_TRAY_S" + std::to_string(screen)).c_str(), False);
@@ -49,7 +41,6 @@ TestTrayHost::~TestTrayHost()
         if (hostWindow != 0)
             XDestroyWindow(connection, hostWindow);
         XCloseDisplay(connection);
-        XSetErrorHandler(reinterpret_cast<XErrorHandler>(previousErrorHandler));
     }
 }
 
@@ -66,6 +57,7 @@ void TestTrayHost::serve()
             if (event.type == ClientMessage && event.xclient.message_type == opcode
                 && event.xclient.data.l[1] == dockRequest)
             {
+                // The icon may be gone already; the test main's X error handler shrugs that off.
                 const Window icon = (Window) event.xclient.data.l[2];
                 XReparentWindow(connection, icon, hostWindow, 0, 0);
                 XMapWindow(connection, icon);

@@ -23,7 +23,6 @@ private:
     void serve();
 
     void* display = nullptr;
-    void* previousErrorHandler = nullptr;
     unsigned long hostWindow = 0;
     bool running = false;
     std::atomic<bool> stopping { false };
