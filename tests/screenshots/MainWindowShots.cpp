@@ -87,16 +87,22 @@ const ShotRegistration queueMenuShot { "main-window-queue-menu.png", [] {
                                               return juce::Image();
                                           shot.window->toFront(true);
                                           pump(200);
+                                          auto& desktop = juce::Desktop::getInstance();
+                                          const int before = desktop.getNumComponents();
                                           shot.content->getFooter().getQueueCombo().showPopup();
                                           pump(500);
+                                          // The menu opens below the footer, outside the window.
+                                          auto area = shot.window->getScreenBounds();
+                                          if (desktop.getNumComponents() > before)
+                                              area = area.getUnion(
+                                                  desktop.getComponent(desktop.getNumComponents() - 1)->getScreenBounds());
                                           auto screen = ScreenGrab::wholeScreen();
                                           juce::PopupMenu::dismissAllActiveMenus();
                                           pump(100);
                                           if (screen.isNull())
                                               return screen;
-                                          const auto area = shot.window->getScreenBounds().expanded(10).getIntersection(
-                                              screen.getBounds());
-                                          return screen.getClippedImage(area).createCopy();
+                                          return screen.getClippedImage(area.expanded(10).getIntersection(screen.getBounds()))
+                                              .createCopy();
                                       } };
 
 const ShotRegistration logViewerShot { "log-viewer.png", [] {
