@@ -1,6 +1,10 @@
 // The real kel, started as child processes in a temporary home.
 #include "AppTestSupport.h"
 
+#include "BytePattern.h"
+#include "DownloadListener.h"
+#include "TestHttpServer.h"
+
 #include "ScopedEnvironmentVariable.h"
 #include "ScreenshotSeed.h"
 #include "Settings.h"
@@ -190,4 +194,65 @@ TEST_F(KelProgramTest, SecondLaunchShowsTheRunningWindowAndSigtermSavesEverythin
     Db::init();
     EXPECT_EQ(Db::getInstance()->getDownloads().size(), (size_t) seeded.downloadIds.size());
     Db::deleteInstance();
+}
+
+namespace
+{
+// Sends raw bytes to 127.0.0.1:port and returns the reply, as the browser extension's request.
+std::string sendToLocalPort(int port, const std::string& bytes)
+{
+    juce::StreamingSocket socket;
+    if (! socket.connect("127.0.0.1", port, 5000))
+        return {};
+    socket.write(bytes.data(), (int) bytes.size());
+    std::string reply;
+    char buffer[1024];
+    while (socket.waitUntilReady(true, 5000) == 1)
+    {
+        const int n = socket.read(buffer, sizeof(buffer), false);
+        if (n <= 0)
+            break;
+        reply.append(buffer, (size_t) n);
+        if (reply.find('}') != std::string::npos)
+            break;
+    }
+    return reply;
+}
+}
+
+TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
+{
+    KEL_REQUIRE_DISPLAY();
+    {
+        juce::StreamingSocket probe;
+        if (probe.connect("127.0.0.1", DownloadListener::defaultPort, 200))
+            GTEST_SKIP() << "another program listens on the extension's port";
+    }
+    constexpr int64_t size = 3 * 1024 * 1024 + 17;
+    TestHttpServer server;
+    TestHttpServer::File payload;
+    payload.size = size;
+    server.serveFile("/files/payload.bin", payload);
+
+    KelProcess kel({}, errors);
+    ASSERT_TRUE(waitFor([&] { return output().contains("Starting extension service"); }, 30000)) << output();
+    ASSERT_TRUE(waitFor([] {
+        juce::StreamingSocket probe;
+        return probe.connect("127.0.0.1", DownloadListener::defaultPort, 200);
+    }, 10000));
+
+    const std::string body = R"({"links":[{"url":")" + server.url("/files/payload.bin") + R"("}]})";
+    const std::string request = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(DownloadListener::defaultPort)
+                              + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
+                              + "\r\n\r\n" + body;
+    const auto reply = sendToLocalPort(DownloadListener::defaultPort, request);
+    EXPECT_NE(reply.find("\"Success\":true"), std::string::npos) << reply;
+
+    const auto file = home.getFolder().getChildFile("Downloads").getChildFile("payload.bin");
+    EXPECT_TRUE(waitFor([&] { return output().contains("Finished downloading"); }, 60000)) << output();
+    EXPECT_TRUE(BytePattern::fileMatches(file.getFullPathName().toStdString(), size));
+
+    kel.terminate();
+    EXPECT_EQ(kel.waitForExit(30000), std::optional<int>(0)) << output();
+    EXPECT_FALSE(output().contains("Sanitizer")) << output();
 }
