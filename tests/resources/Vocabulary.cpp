@@ -7,7 +7,7 @@ const std::vector<std::string>& Vocabulary::lookedUpKeys()
 {
     static const std::vector<std::string> keys {
         "Add_Referer", "Alerts_NewDownload", "Alerts_UrlDetected", "App_Title", "Button_Add",
-        "Button_BrowserSetup", "Button_Cancel", "Button_Close", "Button_OK", "Context_CheckForUpdates",
+        "Button_BrowserSetup", "Button_Cancel", "Button_Close", "Button_OK", "Command_Exit", "Context_CheckForUpdates",
         "Context_ExitTX", "Context_ShowTX", "DownloadError_CantWriteToDestination", "DownloadError_HttpError",
         "DownloadError_InsufficientDiskSpace", "DownloadList_Downloaded", "DownloadList_ETA",
         "DownloadList_Filename", "DownloadList_Progress", "DownloadList_Resume", "DownloadList_Size",
@@ -61,7 +61,7 @@ const std::vector<std::string>& Vocabulary::furtherEnglishKeys()
         "Category_MainCategoryName", "Category_MatchingWebsites", "Category_MatchingWebsitesDesc",
         "Category_Name", "Category_RememberFolderWhenUpdated", "ChecksumFailed_ActualChecksum",
         "ChecksumFailed_Desc", "ChecksumFailed_ExpectedChecksum", "ChecksumFailed_Restart",
-        "ChecksumFailed_Title", "Command_Exit", "Context_AddDownload", "Context_LimitDownloadSpeed",
+        "ChecksumFailed_Title", "Context_AddDownload", "Context_LimitDownloadSpeed",
         "Context_RemoveLimit", "Context_StartDownloadQueue", "Context_StopDownloadQueue",
         "Convert_DeleteOriginals", "Convert_Enable", "Convert_KeepOriginalFormat", "Convert_OriginalResolution",
         "Downlaod_FolderDesc", "DownloadComplete_Open", "DownloadComplete_OpenFolder",

@@ -1,0 +1,156 @@
+#include "KELWindow.h"
+
+#include "Db.h"
+#include "ErrorNotice.h"
+#include "KelTaskbarComponent.h"
+#include "MinimisedStart.h"
+#include "ProcessType.h"
+#include "Settings.h"
+#include "TrayHost.h"
+#include "WindowActivation.h"
+
+namespace
+{
+void quitRunningApplication()
+{
+    if (auto* application = juce::JUCEApplication::getInstance())
+        application->systemRequestedQuit();
+}
+}
+
+KELWindow::KELWindow(const juce::String& name, const ContentFactory& createContent)
+    : KELWindow(name, createContent, Environment())
+{
+}
+
+KELWindow::KELWindow(const juce::String& name, const ContentFactory& createContent, Environment environment)
+    : juce::DocumentWindow(name, juce::Colour(backgroundColour), juce::DocumentWindow::allButtons, true),
+      processType(environment.processType != nullptr ? *environment.processType : ProcessType::system()),
+      trayHost(environment.trayHost != nullptr ? *environment.trayHost : TrayHost::system()),
+      quit(environment.quit ? environment.quit : quitRunningApplication)
+{
+    setUsingNativeTitleBar(false);
+    // The title bar's final height first, so the window fits the content exactly.
+    setTitleBarHeight(titleBarHeight);
+    if (createContent)
+        setContentOwned(createContent(*this).release(), true);
+    centreWithSize(getWidth(), getHeight());
+    setResizable(true, false);
+
+    setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true);
+    setOpaque(false);
+
+    // Last of the window's settings: changing the title-bar buttons re-creates the native window,
+    // which would forget a minimised start.
+    applyStartupVisibility();
+
+    createTaskbarIconIfHostPresent();
+
+    const auto state = Settings::getString("window_state");
+    if (state.isNotEmpty())
+        restoreWindowStateFromString(state);
+
+    initialised = true;
+}
+
+KELWindow::~KELWindow()
+{
+    taskbarComponent.reset();
+    clearContentComponent();
+}
+
+void KELWindow::applyStartupVisibility()
+{
+    if (Settings::getInt("hide_main_window_on_startup") == 0)
+    {
+        setVisible(true);
+        return;
+    }
+
+    if (trayHost.isPresent())
+    {
+        processType.showAsRegularApplication(false);
+        lastVisible = false;
+        return;
+    }
+
+    // Without a tray a hidden window could never be reached again.
+    // Showing a window normally raises and activates it, which the window manager takes as a
+    // request to restore it; a minimised start must not do that.
+    MinimisedStart::request(*this);
+    startingMinimised = true;
+    setVisible(true);
+    startingMinimised = false;
+    setMinimised(true);
+}
+
+void KELWindow::createTaskbarIconIfHostPresent()
+{
+    if (taskbarComponent == nullptr && trayHost.isPresent())
+        taskbarComponent = std::make_unique<KelTaskbarComponent>(*this, quit);
+}
+
+void KELWindow::showAndActivate()
+{
+    setVisible(true);
+    WindowActivation::activate(*this);
+}
+
+void KELWindow::visibilityChanged()
+{
+    if (! startingMinimised)
+        juce::DocumentWindow::visibilityChanged();
+    if (isVisible() == lastVisible)
+        return;
+    lastVisible = isVisible();
+    processType.showAsRegularApplication(lastVisible);
+}
+
+void KELWindow::resized()
+{
+    juce::DocumentWindow::resized();
+    storeGeometry();
+}
+
+void KELWindow::moved()
+{
+    juce::DocumentWindow::moved();
+    storeGeometry();
+}
+
+juce::BorderSize<int> KELWindow::getBorderThickness()
+{
+    return juce::BorderSize<int>(borderThickness);
+}
+
+void KELWindow::closeButtonPressed()
+{
+    // A tray that started after the program gets its icon now.
+    createTaskbarIconIfHostPresent();
+    if (taskbarComponent != nullptr)
+        setVisible(false);
+    else
+        setMinimised(true);
+}
+
+void KELWindow::storeGeometry()
+{
+    if (! isVisible() || ! initialised)
+        return;
+
+    try
+    {
+        Settings::set("window_state", getWindowStateAsString());
+    }
+    catch (const DbError& error)
+    {
+        // Runs inside a move or resize callback: report without blocking, and only once, since
+        // every further pixel of a drag would fail the same way.
+        const auto message = "The window position cannot be saved in " + Db::getDatabaseFile().getFullPathName().quoted()
+                             + ": " + juce::String::fromUTF8(error.what());
+        if (geometryErrorShown)
+            return;
+        geometryErrorShown = true;
+        ErrorNotice::show(message);
+    }
+}

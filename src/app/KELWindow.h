@@ -1,0 +1,68 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+
+class KelTaskbarComponent;
+class ProcessType;
+class TrayHost;
+
+// The program's main window: its own dark title bar with close and minimise on the left, a
+// 5-pixel resizable border, the content the program wires in, and the tray icon. Closing hides it
+// (the program lives on behind its tray icon); where no tray exists it minimises instead, so the
+// program always stays reachable. Its position and size survive restarts in "window_state".
+class KELWindow : public juce::DocumentWindow
+{
+public:
+    // Builds the window's content; called once, during construction, with the window itself.
+    using ContentFactory = std::function<std::unique_ptr<juce::Component>(juce::DocumentWindow&)>;
+
+    struct Environment
+    {
+        ProcessType* processType = nullptr; // none: the desktop's own
+        TrayHost* trayHost = nullptr;       // none: the desktop's own
+        // What the tray menu's Exit does; none: asks the running application to quit.
+        std::function<void()> quit;
+    };
+
+    static constexpr juce::uint32 backgroundColour = 0xff202020;
+    static constexpr int titleBarHeight = 25;
+    static constexpr int borderThickness = 5;
+
+    KELWindow(const juce::String& name, const ContentFactory& createContent);
+    KELWindow(const juce::String& name, const ContentFactory& createContent, Environment environment);
+    ~KELWindow() override;
+
+    // Makes the window visible and brings it to the user (second launch, tray menu, a click on a
+    // notification).
+    void showAndActivate();
+
+    void visibilityChanged() override;
+    void resized() override;
+    void moved() override;
+    juce::BorderSize<int> getBorderThickness() override;
+    void closeButtonPressed() override;
+
+    // Null while no tray host has been seen.
+    KelTaskbarComponent* getTaskbarComponent() const { return taskbarComponent.get(); }
+    bool isInitialised() const { return initialised; }
+
+private:
+    void applyStartupVisibility();
+    void createTaskbarIconIfHostPresent();
+    void storeGeometry();
+
+    ProcessType& processType;
+    TrayHost& trayHost;
+    const std::function<void()> quit;
+
+    std::unique_ptr<KelTaskbarComponent> taskbarComponent;
+    bool lastVisible = true;
+    bool initialised = false;
+    bool geometryErrorShown = false;
+    bool startingMinimised = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KELWindow)
+};

@@ -1,0 +1,136 @@
+#include "SystemNotification.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+// The toasts shown and not yet closed; message thread only.
+juce::Array<SystemNotification*>& openToasts()
+{
+    static juce::Array<SystemNotification*> toasts;
+    return toasts;
+}
+
+std::unique_ptr<juce::Drawable> createIconPicture(int icon)
+{
+    if (icon == SystemNotification::successIcon)
+        return juce::Drawable::createFromImageData(BinaryData::ShellSuccessIcon_svg,
+                                                   BinaryData::ShellSuccessIcon_svgSize);
+    if (icon == SystemNotification::errorIcon)
+        return juce::Drawable::createFromImageData(BinaryData::ShellErrorIcon_svg, BinaryData::ShellErrorIcon_svgSize);
+    return nullptr;
+}
+}
+
+SystemNotification::SystemNotification(const juce::String& titleText, const juce::String& messageText, int icon)
+    : title(titleText), message(messageText), iconDrawable(createIconPicture(icon))
+{
+    iconButton.setImages(iconDrawable.get());
+    addAndMakeVisible(iconButton);
+}
+
+SystemNotification::~SystemNotification()
+{
+    leaveOpenSet();
+}
+
+SystemNotification* SystemNotification::show(const juce::String& title, const juce::String& message, int icon,
+                                             int displayMilliseconds)
+{
+    const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
+    if (display == nullptr)
+    {
+        juce::Logger::writeToLog("No display for the notification: " + title + " - " + message);
+        return nullptr;
+    }
+
+    auto* toast = new SystemNotification(title, message, icon);
+    openToasts().add(toast);
+
+    toast->setAlwaysOnTop(true);
+    toast->setOpaque(false);
+    toast->setAlpha(1.0f);
+    toast->setBounds(placeIn(display->userArea, startWidth));
+    // Temporary: override-redirect on X11, so the toast never takes the keyboard focus from what
+    // the user is typing into and gets no task-bar entry.
+    toast->addToDesktop(juce::ComponentPeer::windowHasDropShadow | juce::ComponentPeer::windowIsTemporary);
+    toast->setVisible(true);
+
+    toast->animator.animateComponent(toast, placeIn(display->userArea, finalWidth), 1.0f, slideMilliseconds, false,
+                                     1.0, 1.0);
+    toast->startTimer(displayMilliseconds);
+    return toast;
+}
+
+juce::Rectangle<int> SystemNotification::placeIn(juce::Rectangle<int> userArea, int width)
+{
+    const auto area = userArea.reduced(screenInset);
+    return { area.getRight() - width, area.getY(), width, toastHeight };
+}
+
+void SystemNotification::closeAll()
+{
+    const auto toasts = openToasts();
+    openToasts().clear();
+    for (auto* toast : toasts)
+        delete toast;
+}
+
+int SystemNotification::getNumOpen()
+{
+    return openToasts().size();
+}
+
+void SystemNotification::addListener(Listener* listener)
+{
+    listeners.add(listener);
+}
+
+void SystemNotification::leaveOpenSet()
+{
+    openToasts().removeFirstMatchingValue(this);
+}
+
+void SystemNotification::timerCallback()
+{
+    stopTimer();
+    leaveOpenSet();
+    removeFromDesktop();
+    delete this;
+}
+
+void SystemNotification::mouseDown(const juce::MouseEvent&)
+{
+    if (listeners.isEmpty())
+        return;
+
+    stopTimer();
+    // Out of the set first, so a listener that ends the program cannot have closeAll delete it too.
+    leaveOpenSet();
+    removeFromDesktop();
+    for (auto* listener : listeners)
+        listener->onNotificationClicked(this);
+    delete this;
+}
+
+void SystemNotification::resized()
+{
+    iconButton.setBounds(10, 5, juce::jmax(0, juce::jmin(getWidth() - 20, 40)), juce::jmax(0, getHeight() - 10));
+}
+
+void SystemNotification::paint(juce::Graphics& g)
+{
+    g.setColour(juce::Colour(0xff282829));
+    g.fillRoundedRectangle(getLocalBounds().toFloat(), 5.0f);
+
+    auto textArea = juce::Rectangle<int>(10, 15, juce::jmax(0, getWidth() - 20), juce::jmax(0, getHeight() - 30));
+    textArea.removeFromLeft(juce::jmin(textArea.getWidth(), 45));
+
+    g.setColour(juce::Colours::white);
+    g.setFont(juce::Font(15.0f, juce::Font::bold));
+    g.drawText(title, textArea.removeFromTop(juce::jmin(textArea.getHeight(), 18)), juce::Justification::topLeft, true);
+
+    g.setFont(juce::Font(14.0f));
+    g.drawText(message, textArea.removeFromTop(juce::jmin(textArea.getHeight(), 30)), juce::Justification::topLeft,
+               true);
+}

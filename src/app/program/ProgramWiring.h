@@ -1,0 +1,6 @@
+#pragma once
+
+#include "AppWiring.h"
+
+// The content the kel executable (and the screenshot runner) puts into the main window.
+AppWiring makeProgramWiring();

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Db.h"
+#include "EmbeddedLanguagePacks.h"
+#include "Languages.h"
+#include "ScopedTemporaryHome.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+
+// Skips a test that needs real windows when no X display is there (scripts/test starts one).
+#define KEL_REQUIRE_DISPLAY()                                                                       \
+    if (std::getenv("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr) \
+    GTEST_SKIP() << "needs an X display"
+
+// A fresh home with an opened database and the English pack, for tests of windows and menus.
+class ShellFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (Languages::getInstance()->getPackIdentities().empty())
+            EmbeddedLanguagePacks::registerAll();
+        Db::init();
+        ASSERT_TRUE(Db::getInstance()->setEncryptionKey());
+    }
+
+    void TearDown() override { Db::deleteInstance(); }
+
+    static void pump(int milliseconds = 50)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+    }
+
+    ScopedTemporaryHome home;
+};

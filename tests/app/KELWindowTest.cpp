@@ -1,0 +1,200 @@
+#include "AppTestSupport.h"
+
+#include "DbStorage.h"
+#include "ErrorNotice.h"
+#include "FakeProcessType.h"
+#include "FakeTrayHost.h"
+#include "KELWindow.h"
+#include "KelTaskbarComponent.h"
+#include "LogCapture.h"
+#include "Settings.h"
+#include "TestTrayHost.h"
+
+namespace
+{
+struct ContentCounter
+{
+    int built = 0;
+    int deleted = 0;
+};
+
+class CountedContent : public juce::Component
+{
+public:
+    explicit CountedContent(ContentCounter& counterToUse) : counter(counterToUse)
+    {
+        ++counter.built;
+        setSize(400, 600);
+    }
+    ~CountedContent() override { ++counter.deleted; }
+
+private:
+    ContentCounter& counter;
+};
+}
+
+class KELWindowTest : public ShellFixture
+{
+protected:
+    void SetUp() override
+    {
+        ShellFixture::SetUp();
+        ErrorNotice::setPresenter([this](const juce::String& message) { notices.add(message); });
+    }
+
+    void TearDown() override
+    {
+        ErrorNotice::setPresenter({});
+        ShellFixture::TearDown();
+    }
+
+    std::unique_ptr<KELWindow> makeWindow(bool trayPresent)
+    {
+        trayHost.present = trayPresent;
+        KELWindow::Environment environment;
+        environment.processType = &processType;
+        environment.trayHost = &trayHost;
+        environment.quit = [] {};
+        return std::make_unique<KELWindow>(
+            "kel", [this](juce::DocumentWindow&) { return std::make_unique<CountedContent>(content); }, environment);
+    }
+
+    static void setSetting(const juce::String& key, const juce::String& value) { Settings::set(key, value); }
+
+    ContentCounter content;
+    FakeProcessType processType;
+    FakeTrayHost trayHost { false };
+    juce::StringArray notices;
+};
+
+TEST_F(KELWindowTest, ContentIsBuiltOnceWithTheWindowAndDeletedWithIt)
+{
+    KEL_REQUIRE_DISPLAY();
+    auto window = makeWindow(false);
+    EXPECT_EQ(content.built, 1);
+    EXPECT_EQ(window->getContentComponent()->getWidth(), 400);
+    EXPECT_EQ(window->getContentComponent()->getHeight(), 600);
+    EXPECT_EQ(window->getWidth(), 400 + 2 * KELWindow::borderThickness);
+    EXPECT_EQ(window->getHeight(), 600 + 2 * KELWindow::borderThickness + KELWindow::titleBarHeight);
+    window.reset();
+    EXPECT_EQ(content.deleted, 1);
+}
+
+TEST_F(KELWindowTest, HideOnStartupHidesWithATrayAndMinimisesWithout)
+{
+    KEL_REQUIRE_DISPLAY();
+    TestTrayHost tray;
+    const std::vector<std::pair<juce::String, bool>> table { { "1", true }, { "2", true }, { "0", false },
+                                                             { "abc", false }, { "", false } };
+    for (const auto& [value, hides] : table)
+    {
+        setSetting("hide_main_window_on_startup", value);
+
+        processType.switches.clear();
+        auto withTray = makeWindow(true);
+        EXPECT_EQ(withTray->isVisible(), ! hides) << value;
+        EXPECT_EQ(processType.switches, hides ? std::vector<bool> { false } : std::vector<bool> {}) << value;
+        withTray.reset();
+
+        processType.switches.clear();
+        auto withoutTray = makeWindow(false);
+        for (int i = 0; i < 50 && hides && ! withoutTray->isMinimised(); ++i)
+            pump(20);
+        EXPECT_TRUE(withoutTray->isVisible()) << value << ": without a tray the window must stay reachable";
+        EXPECT_EQ(withoutTray->isMinimised(), hides) << value;
+        EXPECT_TRUE(processType.switches.empty()) << value;
+    }
+}
+
+TEST_F(KELWindowTest, ShowingAndHidingSwitchTheProcessTypeOnceEach)
+{
+    KEL_REQUIRE_DISPLAY();
+    auto window = makeWindow(false);
+    window->setVisible(false);
+    window->setVisible(false);
+    window->setVisible(true);
+    window->setVisible(true);
+    EXPECT_EQ(processType.switches, (std::vector<bool> { false, true }));
+}
+
+TEST_F(KELWindowTest, GeometryIsStoredWhileVisibleAndRestoredWithoutBeingWrittenBack)
+{
+    KEL_REQUIRE_DISPLAY();
+    {
+        auto window = makeWindow(false);
+        window->setBounds(120, 140, 500, 640);
+        const auto stored = Settings::getString("window_state");
+        EXPECT_EQ(stored, window->getWindowStateAsString());
+        EXPECT_TRUE(stored.startsWith("120 140 500 640")) << stored;
+
+        window->setVisible(false);
+        window->setBounds(10, 10, 450, 620);
+        EXPECT_EQ(Settings::getString("window_state"), stored) << "a hidden window stores nothing";
+    }
+
+    // A stored value the window restores is not written back during construction.
+    setSetting("window_state", "200 210 520 660");
+    auto window = makeWindow(false);
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(200, 210, 520, 660));
+    EXPECT_EQ(Settings::getString("window_state"), "200 210 520 660");
+}
+
+TEST_F(KELWindowTest, UnreadableGeometryIsIgnored)
+{
+    KEL_REQUIRE_DISPLAY();
+    for (const auto* value : { "garbage", "0 0 0 0", "12 34" })
+    {
+        setSetting("window_state", value);
+        auto window = makeWindow(false);
+        EXPECT_EQ(window->getWidth(), 400 + 2 * KELWindow::borderThickness) << value;
+        EXPECT_EQ(Settings::getString("window_state"), value);
+    }
+}
+
+TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
+{
+    KEL_REQUIRE_DISPLAY();
+    TestTrayHost tray;
+    ASSERT_TRUE(tray.isRunning());
+
+    auto withTray = makeWindow(true);
+    ASSERT_NE(withTray->getTaskbarComponent(), nullptr);
+    withTray->closeButtonPressed();
+    EXPECT_FALSE(withTray->isVisible());
+    withTray.reset();
+
+    auto withoutTray = makeWindow(false);
+    EXPECT_EQ(withoutTray->getTaskbarComponent(), nullptr);
+    withoutTray->closeButtonPressed();
+    for (int i = 0; i < 50 && ! withoutTray->isMinimised(); ++i)
+        pump(20);
+    EXPECT_TRUE(withoutTray->isVisible());
+    EXPECT_TRUE(withoutTray->isMinimised());
+
+    // A tray that appears later gets the icon at the next close.
+    withoutTray->setMinimised(false);
+    trayHost.present = true;
+    withoutTray->closeButtonPressed();
+    EXPECT_NE(withoutTray->getTaskbarComponent(), nullptr);
+    EXPECT_FALSE(withoutTray->isVisible());
+}
+
+TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)
+{
+    KEL_REQUIRE_DISPLAY();
+    auto window = makeWindow(false);
+    window->setBounds(100, 100, 500, 640);
+    const auto before = Settings::getString("window_state");
+
+    auto blocker = DbStorage(Db::getDatabaseFile()).open();
+    blocker.execute("BEGIN EXCLUSIVE");
+    LogCapture log;
+    EXPECT_NO_THROW(window->setBounds(110, 120, 520, 650));
+    EXPECT_NO_THROW(window->setBounds(130, 140, 540, 660));
+    EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(130, 140, 540, 660));
+    blocker.execute("ROLLBACK");
+
+    ASSERT_EQ(notices.size(), 1) << notices.joinIntoString("\n");
+    EXPECT_TRUE(notices[0].contains("kel.db")) << notices[0];
+    EXPECT_EQ(Settings::getString("window_state"), before);
+}

@@ -1,0 +1,143 @@
+// The application shell's pictures: the main window, the tray icon and menu, both notifications,
+// the two start-up alerts and a grab of the whole test screen.
+#include "ShotRegistry.h"
+
+#include "Db.h"
+#include "KELWindow.h"
+#include "KelTaskbarComponent.h"
+#include "ProgramWiring.h"
+#include "StartupAlerts.h"
+#include "SystemNotification.h"
+#include "TrayMenu.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace
+{
+void pump(int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
+}
+
+std::unique_ptr<KELWindow> makeMainWindow()
+{
+    const auto wiring = makeProgramWiring();
+    auto window = std::make_unique<KELWindow>("kel", wiring.createContent);
+    for (int i = 0; i < 50 && ! window->isActiveWindow(); ++i)
+        pump(20);
+    return window;
+}
+
+juce::Image snapshot(juce::Component& component)
+{
+    return component.createComponentSnapshot(component.getLocalBounds(), true, 1.0f);
+}
+
+// Opens the tray menu at a fixed place and returns its window (the newest desktop component).
+juce::Component* openTrayMenu(juce::Point<int> at)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const int before = desktop.getNumComponents();
+    // A menu closes by itself while the focus is still settling between windows; open it again then.
+    for (int attempt = 0; attempt < 5 && desktop.getNumComponents() == before; ++attempt)
+    {
+        TrayMenu::build().showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ at.x, at.y, 1, 1 }));
+        for (int i = 0; i < 25 && desktop.getNumComponents() == before; ++i)
+            pump(20);
+    }
+    pump(100);
+    return desktop.getNumComponents() > before ? desktop.getComponent(desktop.getNumComponents() - 1) : nullptr;
+}
+
+juce::Image notificationShot(const juce::String& title, const juce::String& message, int icon)
+{
+    SystemNotification toast(title, message, icon);
+    toast.setSize(SystemNotification::finalWidth, SystemNotification::toastHeight);
+    return snapshot(toast);
+}
+
+juce::Image alertShot(std::unique_ptr<juce::AlertWindow> alert)
+{
+    return snapshot(*alert);
+}
+
+// The whole X screen as the user would see it.
+juce::Image grabScreen()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    const Window root = DefaultRootWindow(display);
+    XWindowAttributes attributes {};
+    XGetWindowAttributes(display, root, &attributes);
+    XImage* grabbed = XGetImage(display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
+                                AllPlanes, ZPixmap);
+    juce::Image image;
+    if (grabbed != nullptr)
+    {
+        image = juce::Image(juce::Image::RGB, attributes.width, attributes.height, false);
+        for (int y = 0; y < attributes.height; ++y)
+            for (int x = 0; x < attributes.width; ++x)
+            {
+                const auto pixel = XGetPixel(grabbed, x, y);
+                image.setPixelAt(x, y, juce::Colour((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
+                                                    (juce::uint8) (pixel & 0xff)));
+            }
+        XDestroyImage(grabbed);
+    }
+    XCloseDisplay(display);
+    return image;
+}
+
+const ShotRegistration mainWindowShot { "main-window.png", [] {
+                                           auto window = makeMainWindow();
+                                           return snapshot(*window);
+                                       } };
+
+const ShotRegistration trayIconShot { "tray-icon.png", [] { return KelTaskbarComponent::loadIconImage(); } };
+
+const ShotRegistration trayMenuShot { "tray-menu.png", [] {
+                                         // A menu closes at once unless the program has the focus.
+                                         auto window = makeMainWindow();
+                                         juce::Image image;
+                                         if (auto* menu = openTrayMenu({ 600, 300 }))
+                                             image = snapshot(*menu);
+                                         juce::PopupMenu::dismissAllActiveMenus();
+                                         pump(100);
+                                         return image;
+                                     } };
+
+const ShotRegistration successShot { "notification-success.png", [] {
+                                        return notificationShot("Download complete", "debian-netinst.iso",
+                                                                SystemNotification::successIcon);
+                                    } };
+
+const ShotRegistration errorShot { "notification-error.png", [] {
+                                      return notificationShot("Download failed",
+                                                              "archive.zip: the server answered 404 (not found)",
+                                                              SystemNotification::errorIcon);
+                                  } };
+
+const ShotRegistration keychainAlertShot { "keychain-alert.png",
+                                           [] { return alertShot(StartupAlerts::createKeyStoreAlert()); } };
+
+const ShotRegistration databaseErrorShot { "database-error-alert.png", [] {
+                                              const DbInitError error("file is not a database", Db::getDatabaseFile());
+                                              return alertShot(StartupAlerts::createStartupErrorAlert(error.describe()));
+                                          } };
+
+const ShotRegistration desktopShot { "desktop.png", [] {
+                                        auto window = makeMainWindow();
+                                        SystemNotification::show("Download complete", "debian-netinst.iso",
+                                                                 SystemNotification::successIcon);
+                                        const auto area = window->getScreenBounds();
+                                        openTrayMenu({ area.getRight() + 40, area.getY() + 60 });
+                                        pump(600);
+                                        auto image = grabScreen();
+                                        juce::PopupMenu::dismissAllActiveMenus();
+                                        SystemNotification::closeAll();
+                                        pump(100);
+                                        return image;
+                                    } };
+}
