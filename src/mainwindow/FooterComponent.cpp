@@ -13,19 +13,11 @@ const juce::Colour background { 0xff202020 };
 constexpr int topSpace = 5;
 constexpr int comboWidth = 175;
 constexpr int speedWidth = 80;
-
-// As the toolbar's: the window's top edge never leaves the screen.
-constexpr int keepOnScreenTop = 65536;
-constexpr int keepOnScreenLeft = 16;
-constexpr int keepOnScreenBottom = 24;
-constexpr int keepOnScreenRight = 16;
 }
 
 FooterComponent::FooterComponent(Manager& managerToUse, DialogFactory& dialogFactory)
     : manager(managerToUse), dialogs(dialogFactory)
 {
-    constrainer.setMinimumOnscreenAmounts(keepOnScreenTop, keepOnScreenLeft, keepOnScreenBottom, keepOnScreenRight);
-
     addAndMakeVisible(queueCombo);
     addAndMakeVisible(toolbar);
     toolbar.listeners.add(this);
@@ -178,22 +170,12 @@ void FooterComponent::resized()
     toolbar.setBounds(area);
 }
 
-juce::Component* FooterComponent::findTopLevelComponent()
-{
-    juce::Component* top = getParentComponent();
-    while (top != nullptr && top->getParentComponent() != nullptr)
-        top = top->getParentComponent();
-    return top;
-}
-
 void FooterComponent::mouseDown(const juce::MouseEvent& event)
 {
-    if (auto* top = findTopLevelComponent())
-        dragger.startDraggingComponent(top, event.getEventRelativeTo(top));
+    windowDragger.startDrag(*this, event);
 }
 
 void FooterComponent::mouseDrag(const juce::MouseEvent& event)
 {
-    if (auto* top = findTopLevelComponent())
-        dragger.dragComponent(top, event.getEventRelativeTo(top), &constrainer);
+    windowDragger.drag(*this, event);
 }

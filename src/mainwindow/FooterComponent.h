@@ -4,6 +4,7 @@
 #include "FooterToolbar.h"
 #include "Manager.h"
 #include "TextSpan.h"
+#include "TopLevelWindowDragger.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -62,14 +63,12 @@ private:
     int getSelectedQueueId() const;
     void setSelectedQueuePaused(bool paused);
     void openQueueManager();
-    juce::Component* findTopLevelComponent();
 
     Manager& manager;
     DialogFactory& dialogs;
 
     juce::ComboBox queueCombo;
-    juce::ComponentDragger dragger;
-    juce::ComponentBoundsConstrainer constrainer;
+    TopLevelWindowDragger windowDragger;
     TextSpan speedLabel;
     FooterToolbar toolbar;
     juce::Array<QueueSelectorListener*> queueSelectorListeners;

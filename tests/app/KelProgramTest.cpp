@@ -3,6 +3,7 @@
 
 #include "BytePattern.h"
 #include "DownloadListener.h"
+#include "LocalPost.h"
 #include "TestHttpServer.h"
 
 #include "ScopedEnvironmentVariable.h"
@@ -196,30 +197,6 @@ TEST_F(KelProgramTest, SecondLaunchShowsTheRunningWindowAndSigtermSavesEverythin
     Db::deleteInstance();
 }
 
-namespace
-{
-// Sends raw bytes to 127.0.0.1:port and returns the reply, as the browser extension's request.
-std::string sendToLocalPort(int port, const std::string& bytes)
-{
-    juce::StreamingSocket socket;
-    if (! socket.connect("127.0.0.1", port, 5000))
-        return {};
-    socket.write(bytes.data(), (int) bytes.size());
-    std::string reply;
-    char buffer[1024];
-    while (socket.waitUntilReady(true, 5000) == 1)
-    {
-        const int n = socket.read(buffer, sizeof(buffer), false);
-        if (n <= 0)
-            break;
-        reply.append(buffer, (size_t) n);
-        if (reply.find('}') != std::string::npos)
-            break;
-    }
-    return reply;
-}
-}
-
 TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
 {
     KEL_REQUIRE_DISPLAY();
@@ -242,10 +219,7 @@ TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
     }, 10000));
 
     const std::string body = R"({"links":[{"url":")" + server.url("/files/payload.bin") + R"("}]})";
-    const std::string request = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(DownloadListener::defaultPort)
-                              + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
-                              + "\r\n\r\n" + body;
-    const auto reply = sendToLocalPort(DownloadListener::defaultPort, request);
+    const auto reply = postJsonToLocalPort(DownloadListener::defaultPort, body);
     EXPECT_NE(reply.find("\"Success\":true"), std::string::npos) << reply;
 
     const auto file = home.getFolder().getChildFile("Downloads").getChildFile("payload.bin");

@@ -3,6 +3,7 @@
 #include "AddDownloadMessage.h"
 #include "DownloadListener.h"
 #include "FakeHeldModifierKeys.h"
+#include "LocalPost.h"
 
 #include <future>
 
@@ -210,27 +211,7 @@ TEST_F(IncomingLinks, BrowserRequestThroughTheListenerEndsInTheManager)
     const int port = listener.getListeningPort();
 
     const std::string body = R"({"links":[{"url":"http://127.0.0.1:9/end-to-end.bin"}]})";
-    const std::string raw = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port)
-                          + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
-                          + "\r\n\r\n" + body;
-    auto reply = std::async(std::launch::async, [&] {
-        juce::StreamingSocket socket;
-        if (! socket.connect("127.0.0.1", port, 5000))
-            return std::string();
-        socket.write(raw.data(), (int) raw.size());
-        std::string received;
-        char buffer[1024];
-        while (socket.waitUntilReady(true, 5000) == 1)
-        {
-            const int n = socket.read(buffer, sizeof(buffer), false);
-            if (n <= 0)
-                break;
-            received.append(buffer, (size_t) n);
-            if (received.find("}") != std::string::npos)
-                break;
-        }
-        return received;
-    });
+    auto reply = std::async(std::launch::async, [port, body] { return postJsonToLocalPort(port, body); });
 
     EXPECT_TRUE(waitUntil([&] { return sources().contains("http://127.0.0.1:9/end-to-end.bin"); }));
     const auto answer = reply.get();
