@@ -1,6 +1,8 @@
 #include "MainWindowTestSupport.h"
 
+#include "BytePattern.h"
 #include "MainToolbarCommand.h"
+#include "TestHttpServer.h"
 
 namespace
 {
@@ -348,4 +350,36 @@ TEST_F(UpdateAnswers, ComponentGoneDuringTheQuestion)
     main->onNewVersionAvailable(&info, true);
     EXPECT_EQ(component, nullptr);
     EXPECT_EQ(Settings::getString("update_skip_version"), "0") << "nothing is done for a component that went";
+}
+
+TEST_F(UpdateAnswers, UpdateNowRunsTheUpdateWindow)
+{
+    KEL_REQUIRE_DISPLAY();
+    TestHttpServer server;
+    TestHttpServer::File installer;
+    installer.size = 20000;
+    server.serveFile("/kel-61.deb", installer);
+
+    juce::Array<juce::File> opened;
+    int quitRequests = 0;
+    auto withUpdate = services();
+    withUpdate.updateEnvironment.folder = home.getFolder().getChildFile("updates");
+    withUpdate.updateEnvironment.opener = [&](const juce::File& file) {
+        opened.add(file);
+        return true;
+    };
+    withUpdate.updateEnvironment.quitRequester = [&] { ++quitRequests; };
+    withUpdate.updateEnvironment.pollMilliseconds = 10;
+    component = std::make_unique<KelComponent>(withUpdate);
+
+    Updater::Info info;
+    info.version = 61;
+    info.updateAvailable = true;
+    info.url = server.url("/kel-61.deb");
+    prompts.answer = UpdateChoice::updateNow;
+    component->onNewVersionAvailable(&info, true);
+
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_TRUE(BytePattern::fileMatches(opened[0].getFullPathName().toStdString(), installer.size));
+    EXPECT_EQ(quitRequests, 1);
 }
