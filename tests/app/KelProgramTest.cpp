@@ -213,10 +213,14 @@ TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
 
     KelProcess kel({}, errors);
     ASSERT_TRUE(waitFor([&] { return output().contains("Starting extension service"); }, 30000)) << output();
-    ASSERT_TRUE(waitFor([] {
+    const bool listening = waitFor([] {
         juce::StreamingSocket probe;
         return probe.connect("127.0.0.1", DownloadListener::defaultPort, 200);
-    }, 10000));
+    }, 10000);
+    // The extension's port is fixed and shared by everything on this machine.
+    if (! listening && output().contains("already in use"))
+        GTEST_SKIP() << "another program took the extension's port first";
+    ASSERT_TRUE(listening) << output();
 
     const std::string body = R"({"links":[{"url":")" + server.url("/files/payload.bin") + R"("}]})";
     const auto reply = postJsonToLocalPort(DownloadListener::defaultPort, body);
