@@ -1,5 +1,7 @@
 #include "KELWindow.h"
 
+#include "Languages.h"
+
 #include "Db.h"
 #include "ErrorNotice.h"
 #include "KelTaskbarComponent.h"
@@ -146,8 +148,9 @@ void KELWindow::storeGeometry()
     {
         // Runs inside a move or resize callback: report without blocking, and only once, since
         // every further pixel of a drag would fail the same way.
-        const auto message = "The window position cannot be saved in " + Db::getDatabaseFile().getFullPathName().quoted()
-                             + ": " + juce::String::fromUTF8(error.what());
+        const auto message = Languages::getInstance()->_get("Error_WindowStateNotSaved")
+                                 .replace("{0}", Db::getDatabaseFile().getFullPathName().quoted() + ": "
+                                                     + juce::String::fromUTF8(error.what()));
         if (geometryErrorShown)
             return;
         geometryErrorShown = true;

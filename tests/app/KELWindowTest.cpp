@@ -195,6 +195,7 @@ TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)
     blocker.execute("ROLLBACK");
 
     ASSERT_EQ(notices.size(), 1) << notices.joinIntoString("\n");
+    EXPECT_TRUE(notices[0].startsWith("The window position could not be saved: ")) << notices[0];
     EXPECT_TRUE(notices[0].contains("kel.db")) << notices[0];
     EXPECT_EQ(Settings::getString("window_state"), before);
 }
