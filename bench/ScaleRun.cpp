@@ -133,9 +133,19 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
     const auto shutdownSeconds = monotonicSeconds() - shutdownStart;
 
     int rowsAfter = -1;
+    double changedSaveSeconds = -1;
     try
     {
-        rowsAfter = (int) Db::getInstance()->getDownloads().size();
+        auto& db = *Db::getInstance();
+        auto records = db.getDownloads();
+        rowsAfter = (int) records.size();
+
+        // What a shut-down save costs when every row changed: one more chunk byte each.
+        for (auto& record : records)
+            record.setChunkBytesDone(record.getChunkCount() - 1, record.getChunkBytesDone(record.getChunkCount() - 1) + 1);
+        const auto saveStart = monotonicSeconds();
+        db.setDownloads(records);
+        changedSaveSeconds = monotonicSeconds() - saveStart;
     }
     catch (const std::exception&)
     {
@@ -151,6 +161,7 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
     ResultWriter::write("status_median_ms", millisecondsOf(medianPoll));
     ResultWriter::write("idle_cpu_percent", idleCpuPercent);
     ResultWriter::write("shutdown_seconds", shutdownSeconds);
+    ResultWriter::write("changed_save_seconds", changedSaveSeconds);
     ResultWriter::write("rss_after_init_kib", (juce::int64) rssAfterInit);
     ResultWriter::write("peak_rss_kib", (juce::int64) ResourceUsage::ofSelf().peakRssKiB);
     return loaded == expectedCount && paused == expectedCount && rowsAfter == expectedCount ? 0 : 1;
