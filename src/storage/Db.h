@@ -209,11 +209,12 @@ private:
     juce::StringArray writeDownloadRows(const DownloadInfo* records, size_t count);
     // The downloads row of info with its secrets in plain text.
     static DbDownload plainDownloadRow(const DownloadInfo& info);
+    // The values of a plain row in one text, to compare rows by.
     static std::string digestOf(const DbDownload& plainRow);
     void rememberLoadedRow(const DbDownload& row, const DownloadInfo& info);
 
-    // What each download's row holds, as the digest of its plain values; an id is missing when
-    // that is not known. Lets a save skip the rows it would write unchanged. Guarded by lock.
+    // What each download's row holds, as digestOf its plain values; an id is missing when that
+    // is not known. Lets a save skip the rows it would write unchanged. Guarded by lock.
     std::unordered_map<std::string, std::string> storedDownloadDigests;
     bool hasUsableKey() const;
     static void logQuietly(const juce::String& message) noexcept;

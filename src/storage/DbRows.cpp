@@ -5,8 +5,6 @@
 #include "NumberText.h"
 #include "Utf8Text.h"
 
-#include <juce_cryptography/juce_cryptography.h>
-
 namespace
 {
 // Rows may have been damaged or edited by hand, so their bytes are not trusted to be UTF-8.
@@ -134,8 +132,9 @@ DbDownload Db::plainDownloadRow(const DownloadInfo& info)
 
 std::string Db::digestOf(const DbDownload& plainRow)
 {
-    const auto text = DbSchema::table<DbDownload>().encodeRow(plainRow);
-    return juce::SHA256(text.data(), text.size()).getRawData().toString().toStdString();
+    // The values themselves, not a hash of them: comparing them is cheaper than hashing, and no
+    // two different rows can ever compare equal.
+    return DbSchema::table<DbDownload>().encodeRow(plainRow);
 }
 
 juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t count)
