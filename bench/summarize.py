@@ -171,6 +171,7 @@ def scale(figures, count):
     init = median_of(rounds, lambda r: r["init_seconds"])
     first = median_of(rounds, lambda r: r["status_first_ms"])
     poll = median_of(rounds, lambda r: r["status_median_ms"])
+    summary = median_of(rounds, lambda r: r["summary_median_ms"])
     idle = median_of(rounds, lambda r: r["idle_cpu_percent"])
     save = median_of(rounds, lambda r: r["shutdown_seconds"])
     changed_save = median_of({k: v for k, v in rounds.items() if v.get("changed_save_seconds", -1) >= 0},
@@ -181,6 +182,7 @@ def scale(figures, count):
         ["Manager::init load, s", text(init, 3)],
         ["first getDownloadsWithStatus, ms", text(first, 2)],
         ["later getDownloadsWithStatus, ms", text(poll, 2)],
+        ["getDownloadSummaries, ms", text(summary, 2)],
         ["idle Manager thread, % of a core", text(idle, 1)],
         ["shut-down save, nothing changed, s", text(save, 3)],
         ["save of every row changed, s", text(changed_save, 3)],
@@ -190,6 +192,7 @@ def scale(figures, count):
     ratio_lines([
         ("load time in s (target 0.3)", init, 0.3, False),
         ("full status read in ms (target 5)", poll, 5.0, False),
+        ("light status read in ms (target 2)", summary, 2.0, False),
         ("shut-down save, nothing changed, in s (target 0.1)", save, 0.1, False),
         ("save of every row changed in s (target 1)", changed_save, 1.0, False),
     ])
