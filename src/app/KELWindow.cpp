@@ -127,12 +127,19 @@ juce::BorderSize<int> KELWindow::getBorderThickness()
 
 void KELWindow::closeButtonPressed()
 {
-    // A tray that started after the program gets its icon now.
-    createTaskbarIconIfHostPresent();
-    if (taskbarComponent != nullptr)
-        setVisible(false);
-    else
+    // The tray is asked again at every close: one that started after the program gets its icon now,
+    // and one that has gone away must not take the only way back to a hidden window with it (its
+    // docked icon would also turn into a stray top-level window).
+    if (! trayHost.isPresent())
+    {
+        taskbarComponent.reset();
         setMinimised(true);
+        return;
+    }
+
+    if (taskbarComponent == nullptr)
+        taskbarComponent = std::make_unique<KelTaskbarComponent>(*this, quit);
+    setVisible(false);
 }
 
 void KELWindow::storeGeometry()

@@ -177,6 +177,16 @@ TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
     withoutTray->closeButtonPressed();
     EXPECT_NE(withoutTray->getTaskbarComponent(), nullptr);
     EXPECT_FALSE(withoutTray->isVisible());
+
+    // A tray that has gone away since: the window stays reachable by minimising, without the icon.
+    withoutTray->setVisible(true);
+    trayHost.present = false;
+    withoutTray->closeButtonPressed();
+    for (int i = 0; i < 50 && ! withoutTray->isMinimised(); ++i)
+        pump(20);
+    EXPECT_TRUE(withoutTray->isVisible());
+    EXPECT_TRUE(withoutTray->isMinimised());
+    EXPECT_EQ(withoutTray->getTaskbarComponent(), nullptr);
 }
 
 TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)
