@@ -42,6 +42,9 @@ public:
     // error, length and httpErrorCode; never fails.
     juce::String getErrorText() const;
 
+    // The same sentence from the three values it reads, for callers that hold no full record.
+    static juce::String getErrorText(int error, juce::int64 length, int httpErrorCode);
+
     // Makes this record equal to source in place, except that the header map is merged: entries
     // of this record whose names the source lacks stay.
     void copyFromSource(const DownloadInfo& source);

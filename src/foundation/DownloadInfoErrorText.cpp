@@ -13,6 +13,11 @@ const char* const placeholderPattern = "\\{0\\}";
 
 juce::String DownloadInfo::getErrorText() const
 {
+    return getErrorText(error, length, httpErrorCode);
+}
+
+juce::String DownloadInfo::getErrorText(int error, juce::int64 length, int httpErrorCode)
+{
     auto* languages = Languages::getInstance();
 
     if (error == cantWriteToDestination)

@@ -6,6 +6,7 @@
 #include "ShotRegistry.h"
 
 #include "DarkLookAndFeel.h"
+#include "FileIcons.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -34,6 +35,7 @@ public:
         steps.deleteManager();
         steps.deleteDb();
         steps.deleteLanguages();
+        FileIcons::deleteInstance();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
     }
 

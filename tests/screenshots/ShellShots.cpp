@@ -10,8 +10,7 @@
 #include "SystemNotification.h"
 #include "TrayMenu.h"
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "ScreenGrab.h"
 
 namespace
 {
@@ -62,34 +61,6 @@ juce::Image alertShot(std::unique_ptr<juce::AlertWindow> alert)
     return snapshot(*alert);
 }
 
-// The whole X screen as the user would see it.
-juce::Image grabScreen()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return {};
-    const Window root = DefaultRootWindow(display);
-    XWindowAttributes attributes {};
-    XGetWindowAttributes(display, root, &attributes);
-    XImage* grabbed = XGetImage(display, root, 0, 0, (unsigned) attributes.width, (unsigned) attributes.height,
-                                AllPlanes, ZPixmap);
-    juce::Image image;
-    if (grabbed != nullptr)
-    {
-        image = juce::Image(juce::Image::RGB, attributes.width, attributes.height, false);
-        for (int y = 0; y < attributes.height; ++y)
-            for (int x = 0; x < attributes.width; ++x)
-            {
-                const auto pixel = XGetPixel(grabbed, x, y);
-                image.setPixelAt(x, y, juce::Colour((juce::uint8) ((pixel >> 16) & 0xff), (juce::uint8) ((pixel >> 8) & 0xff),
-                                                    (juce::uint8) (pixel & 0xff)));
-            }
-        XDestroyImage(grabbed);
-    }
-    XCloseDisplay(display);
-    return image;
-}
-
 const ShotRegistration mainWindowShot { "main-window.png", [] {
                                            auto window = makeMainWindow();
                                            return snapshot(*window);
@@ -134,7 +105,7 @@ const ShotRegistration desktopShot { "desktop.png", [] {
                                         const auto area = window->getScreenBounds();
                                         openTrayMenu({ area.getRight() + 40, area.getY() + 60 });
                                         pump(600);
-                                        auto image = grabScreen();
+                                        auto image = ScreenGrab::wholeScreen();
                                         juce::PopupMenu::dismissAllActiveMenus();
                                         SystemNotification::closeAll();
                                         pump(100);
