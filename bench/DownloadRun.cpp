@@ -93,6 +93,23 @@ private:
     double start = 0;
 };
 
+// Notes when the first reply's first body block arrived: the download logs the reply's status as
+// it takes that block. Every other line is dropped, as no log is kept during a run.
+class FirstByteClock : public juce::Logger
+{
+public:
+    void logMessage(const juce::String& message) override
+    {
+        if (firstByteSeconds.load() < 0 && message.contains("Received response code for chunk"))
+        {
+            double none = -1;
+            firstByteSeconds.compare_exchange_strong(none, monotonicSeconds());
+        }
+    }
+
+    std::atomic<double> firstByteSeconds { -1 };
+};
+
 void writeSettings(const DownloadRun::Options& options)
 {
     auto& db = *Db::getInstance();
@@ -124,6 +141,8 @@ int DownloadRun::run(const Options& options, const std::atomic<bool>& stopReques
         return 2;
     }
     const auto wanted = (size_t) options.urls.size();
+    FirstByteClock firstByteClock;
+    juce::Logger::setCurrentLogger(&firstByteClock);
     RunWatcher watcher(*manager, wanted, options.timeoutSeconds, stopRequested);
     manager->addListener(&watcher);
 
@@ -144,6 +163,8 @@ int DownloadRun::run(const Options& options, const std::atomic<bool>& stopReques
     const auto shutdownStart = monotonicSeconds();
     Manager::deleteInstance();
     const auto shutdownSeconds = monotonicSeconds() - shutdownStart;
+    juce::Logger::setCurrentLogger(nullptr);
+    const auto firstByte = firstByteClock.firstByteSeconds.load();
     BenchHome::close();
 
     int finished = 0;
@@ -172,6 +193,9 @@ int DownloadRun::run(const Options& options, const std::atomic<bool>& stopReques
     ResultWriter::write("stopped", stopRequested.load() ? 1 : 0);
     ResultWriter::write("wall_seconds", end - start);
     ResultWriter::write("first_running_seconds", watcher.firstRunningSeconds);
+    // From the first body byte to the last completion: the transfer without the wait for the
+    // Manager's tick and the probe.
+    ResultWriter::write("transfer_seconds", allEnded && firstByte >= 0 ? watcher.lastEndSeconds - firstByte : -1.0);
     ResultWriter::write("bytes", bytes);
     ResultWriter::write("cpu_seconds", cpuSeconds);
     ResultWriter::write("peak_rss_kib", (juce::int64) ResourceUsage::ofSelf().peakRssKiB);

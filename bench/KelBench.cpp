@@ -7,12 +7,14 @@
 //   kel_bench exec [--timeout S] [--rate-window S --rate-port PORT [--rate-trace FILE]] [--log FILE]
 //                  -- COMMAND ARGS...
 //   kel_bench sha256 FILE...
+//   kel_bench datasync FILE...
 //
 // Every mode prints its figures as key=value lines (see bench/README.md).
 #include "BenchOptions.h"
 #include "ChildProcessRun.h"
 #include "DownloadRun.h"
 #include "FileDigest.h"
+#include "ResourceUsage.h"
 #include "ResultWriter.h"
 #include "ScaleRun.h"
 
@@ -21,6 +23,8 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace
 {
@@ -124,6 +128,23 @@ int runSha256(const BenchOptions& options)
     }
     return missing == 0 ? 0 : 1;
 }
+// Makes a finished peer's output durable right after it exits, so that its "durable" time
+// compares with kel's, whose run ends after its own final sync.
+int runDatasync(const BenchOptions& options)
+{
+    const auto start = monotonicSeconds();
+    int failures = 0;
+    for (const auto& path : options.getWords())
+    {
+        const int descriptor = ::open(path.toRawUTF8(), O_RDONLY | O_CLOEXEC);
+        if (descriptor < 0 || ::fdatasync(descriptor) != 0)
+            ++failures;
+        if (descriptor >= 0)
+            ::close(descriptor);
+    }
+    ResultWriter::write("datasync_seconds", monotonicSeconds() - start);
+    return failures == 0 ? 0 : 1;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,8 +173,10 @@ int main(int argc, char** argv)
         return runExec(options);
     if (mode == "sha256")
         return runSha256(options);
+    if (mode == "datasync")
+        return runDatasync(options);
 
-    std::fprintf(stderr, "kel_bench: unknown mode %s (download, scale-fill, scale, exec, sha256)\n",
+    std::fprintf(stderr, "kel_bench: unknown mode %s (download, scale-fill, scale, exec, sha256, datasync)\n",
                  mode.toRawUTF8());
     return 2;
 }

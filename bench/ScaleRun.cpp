@@ -115,6 +115,19 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
         paused = (int) std::count_if(statuses.begin(), statuses.end(),
                                      [](const DownloadStatus& s) { return s.status == DownloadStatus::paused; });
     }
+    // The light read the download views poll: no record is copied whole.
+    std::vector<double> summaryPolls;
+    for (int i = 0; i < statusPolls; ++i)
+    {
+        const auto pollStart = monotonicSeconds();
+        const auto summaries = manager->getDownloadSummaries();
+        summaryPolls.push_back(monotonicSeconds() - pollStart);
+        if (summaries.size() != loaded)
+            loaded = -1;
+    }
+    std::sort(summaryPolls.begin(), summaryPolls.end());
+    const auto medianSummaryPoll = summaryPolls[summaryPolls.size() / 2];
+
     const auto firstPoll = polls.front();
     std::vector<double> later(polls.begin() + 1, polls.end());
     std::sort(later.begin(), later.end());
@@ -133,9 +146,19 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
     const auto shutdownSeconds = monotonicSeconds() - shutdownStart;
 
     int rowsAfter = -1;
+    double changedSaveSeconds = -1;
     try
     {
-        rowsAfter = (int) Db::getInstance()->getDownloads().size();
+        auto& db = *Db::getInstance();
+        auto records = db.getDownloads();
+        rowsAfter = (int) records.size();
+
+        // What a shut-down save costs when every row changed: one more chunk byte each.
+        for (auto& record : records)
+            record.setChunkBytesDone(record.getChunkCount() - 1, record.getChunkBytesDone(record.getChunkCount() - 1) + 1);
+        const auto saveStart = monotonicSeconds();
+        db.setDownloads(records);
+        changedSaveSeconds = monotonicSeconds() - saveStart;
     }
     catch (const std::exception&)
     {
@@ -149,8 +172,10 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
     ResultWriter::write("init_seconds", initSeconds);
     ResultWriter::write("status_first_ms", millisecondsOf(firstPoll));
     ResultWriter::write("status_median_ms", millisecondsOf(medianPoll));
+    ResultWriter::write("summary_median_ms", millisecondsOf(medianSummaryPoll));
     ResultWriter::write("idle_cpu_percent", idleCpuPercent);
     ResultWriter::write("shutdown_seconds", shutdownSeconds);
+    ResultWriter::write("changed_save_seconds", changedSaveSeconds);
     ResultWriter::write("rss_after_init_kib", (juce::int64) rssAfterInit);
     ResultWriter::write("peak_rss_kib", (juce::int64) ResourceUsage::ofSelf().peakRssKiB);
     return loaded == expectedCount && paused == expectedCount && rowsAfter == expectedCount ? 0 : 1;

@@ -18,8 +18,20 @@ start_test_display() {
     if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then
       Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
       test_display_xvfb_pid=$!
+      for _ in $(seq 50); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        kill -0 "$test_display_xvfb_pid" 2>/dev/null || break
+        sleep 0.1
+      done
+      # Another script on this machine may have taken the number in the meantime: our Xvfb then
+      # ends at once, and its display (which that script will stop) must not be used.
+      sleep 0.2
+      if ! kill -0 "$test_display_xvfb_pid" 2>/dev/null; then
+        wait "$test_display_xvfb_pid" 2>/dev/null || true
+        test_display_xvfb_pid=""
+        continue
+      fi
       export DISPLAY=":$display"
-      for _ in $(seq 50); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.1; done
       # JUCE's windows expect the atoms a window manager creates.
       if command -v openbox >/dev/null; then
         openbox >/dev/null 2>&1 &

@@ -1,5 +1,7 @@
 #include "KELWindow.h"
 
+#include "Languages.h"
+
 #include "Db.h"
 #include "ErrorNotice.h"
 #include "KelTaskbarComponent.h"
@@ -125,12 +127,19 @@ juce::BorderSize<int> KELWindow::getBorderThickness()
 
 void KELWindow::closeButtonPressed()
 {
-    // A tray that started after the program gets its icon now.
-    createTaskbarIconIfHostPresent();
-    if (taskbarComponent != nullptr)
-        setVisible(false);
-    else
+    // The tray is asked again at every close: one that started after the program gets its icon now,
+    // and one that has gone away must not take the only way back to a hidden window with it (its
+    // docked icon would also turn into a stray top-level window).
+    if (! trayHost.isPresent())
+    {
+        taskbarComponent.reset();
         setMinimised(true);
+        return;
+    }
+
+    if (taskbarComponent == nullptr)
+        taskbarComponent = std::make_unique<KelTaskbarComponent>(*this, quit);
+    setVisible(false);
 }
 
 void KELWindow::storeGeometry()
@@ -146,8 +155,9 @@ void KELWindow::storeGeometry()
     {
         // Runs inside a move or resize callback: report without blocking, and only once, since
         // every further pixel of a drag would fail the same way.
-        const auto message = "The window position cannot be saved in " + Db::getDatabaseFile().getFullPathName().quoted()
-                             + ": " + juce::String::fromUTF8(error.what());
+        const auto message = Languages::getInstance()->_get("Error_WindowStateNotSaved")
+                                 .replace("{0}", Db::getDatabaseFile().getFullPathName().quoted() + ": "
+                                                     + juce::String::fromUTF8(error.what()));
         if (geometryErrorShown)
             return;
         geometryErrorShown = true;

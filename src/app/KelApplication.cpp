@@ -44,7 +44,6 @@ AppLifecycle::Steps KelApplication::makeSteps()
     steps.stopSingleInstanceServer = [this] {
         if (instanceGuard != nullptr)
             instanceGuard->stopServer();
-        terminationSignals.reset();
     };
     steps.closeToastsAndMenus = [] {
         SystemNotification::closeAll();

@@ -46,6 +46,8 @@ private:
     // Held until the application object is destroyed, after shut-down, so that a new instance
     // never opens the database before this one has closed it.
     std::unique_ptr<SingleInstanceGuard> instanceGuard;
+    // Kept through shut-down: a second SIGTERM or SIGHUP while the manager saves the downloads is
+    // then absorbed instead of killing the process half-way.
     std::unique_ptr<TerminationSignals> terminationSignals;
     AppLifecycle lifecycle;
 };

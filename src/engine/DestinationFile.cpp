@@ -2,7 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
+#include <fcntl.h> // sync_file_range (a GNU extension; g++ enables it)
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -75,6 +75,13 @@ bool DestinationFile::sync()
     return ::fdatasync(descriptor) == 0 || fail();
 }
 
+bool DestinationFile::startWriteBack()
+{
+    if (descriptor < 0)
+        return false;
+    return ::sync_file_range(descriptor, 0, 0, SYNC_FILE_RANGE_WRITE) == 0 || fail();
+}
+
 bool DestinationFile::truncate(juce::int64 size)
 {
     if (descriptor < 0)
@@ -103,8 +110,16 @@ bool DestinationFile::close()
     return ok;
 }
 
+juce::String DestinationFile::getLastError() const
+{
+    const std::lock_guard<std::mutex> guard(errorLock);
+    return lastError;
+}
+
 bool DestinationFile::fail()
 {
-    lastError = juce::String(std::strerror(errno));
+    const juce::String error(std::strerror(errno));
+    const std::lock_guard<std::mutex> guard(errorLock);
+    lastError = error;
     return false;
 }

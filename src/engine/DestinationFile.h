@@ -2,9 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include <mutex>
+
 // The file a download writes, opened for writing at explicit offsets without a buffer of our
 // own: a write that returns true has handed every byte to the operating system, and sync()
 // makes them durable. Opening never follows a symbolic link at the final path component.
+//
+// While the file is open, writeAt and truncate on one thread may overlap sync and
+// startWriteBack on another (a download syncs on a worker thread); open and close may not.
 class DestinationFile
 {
 public:
@@ -31,6 +36,10 @@ public:
     // Makes every written byte durable (fdatasync).
     bool sync();
 
+    // Starts writing the file's dirty pages to disk without waiting for them, so that a later
+    // sync has less to do. False when the system refused.
+    bool startWriteBack();
+
     bool truncate(juce::int64 size);
 
     // The file's current size, -1 when it cannot be read.
@@ -41,11 +50,12 @@ public:
     bool close();
 
     // The system's description of the last failure.
-    juce::String getLastError() const { return lastError; }
+    juce::String getLastError() const;
 
 private:
     bool fail();
 
     int descriptor = -1;
-    juce::String lastError;
+    mutable std::mutex errorLock;
+    juce::String lastError; // guarded by errorLock
 };

@@ -18,6 +18,12 @@
 namespace
 {
 constexpr long receiveBufferSize = 131072;
+// Under a speed limit libcurl reads at most this share of a second's allowance at once, so one
+// block is a small step of the limit and bursts stay small.
+constexpr long blocksPerSecondUnderLimit = 64;
+constexpr long smallestReceiveBufferSize = 16384;
+// Written bytes after which the disk is asked to start writing them back, ahead of the next sync.
+constexpr juce::int64 writeBackBytes = 8 * 1048576;
 constexpr int maxNameAttempts = 1000;
 
 bool is2xx(long code)
@@ -68,6 +74,7 @@ Download::Download(const DownloadInfo& record, Environment environment)
       shortId(newShortId()),
       rateMeter(environment.timing.rateSampleMilliseconds)
 {
+    beforeSync = std::move(environment.beforeSync);
     schedule.load(info.schedule);
     rateMeter.reset(now());
     juce::Thread::addListener(&exitWatcher);
@@ -235,12 +242,19 @@ int Download::getNextChunk()
     bool anyReceiving = false;
     for (const auto& chunk : activeChunks)
     {
+        // A download its limits hold back gains nothing from another connection.
+        if (chunk->heldByLimit)
+            return -1;
         running.add(chunk->index);
         anyReceiving = anyReceiving || chunk->acceptedReply;
     }
     // Connections open one by one, and only once the server has answered one of them well.
     if (!activeChunks.empty() && !anyReceiving)
         return -1;
+    // A chunk whose last bytes are not yet durable and counted is not started again until they are.
+    for (const auto* counts : { &unsyncedCounts, &syncingCounts })
+        for (const auto& entry : *counts)
+            running.addIfNotAlreadyThere(entry.first);
 
     return info.findNextChunk(running);
 }
@@ -271,6 +285,8 @@ void Download::run()
         // A stop during the probe ends the run before anything touches the destination.
         if (!failed && !threadShouldExit() && prepareDestination())
         {
+            syncWorker = std::make_unique<FileSyncWorker>(
+                file, FileSyncWorker::Hooks { [this] { wakeTransferLoop(); }, beforeSync });
             transferLoop();
             endTransfers();
 
@@ -288,6 +304,7 @@ void Download::run()
         failWith(DownloadInfo::httpError);
     }
 
+    syncWorker.reset();
     {
         const std::lock_guard<std::mutex> guard(wakeLock);
         wakeMulti = nullptr;
@@ -312,8 +329,7 @@ void Download::beginRun()
     bytesAtLastFailure = -1;
     restartCount = 0;
     pendingRestart.reset();
-    unsyncedCounts.clear();
-    unsyncedBytes = 0;
+    dropUnsyncedCounts();
 
     multi = std::make_unique<CurlMultiHandle>();
     const std::lock_guard<std::mutex> guard(wakeLock);
@@ -565,17 +581,73 @@ void Download::transferLoop()
             restartFromZero();
         stopStalledTransfers();
 
-        if (unsyncedBytes > 0 && now() - lastSyncTime >= timing.syncIntervalMilliseconds)
-            syncAndPublish();
+        collectSync();
+        if ((unsyncedBytes > 0 || !unsyncedCounts.empty()) && now() - lastSyncTime >= timing.syncIntervalMilliseconds)
+            startSync();
+        else if (bytesSinceWriteBack >= writeBackBytes)
+        {
+            syncWorker->startWriteBack();
+            bytesSinceWriteBack = 0;
+        }
     }
 }
 
 void Download::waitAndPerform()
 {
+    // One wait, cut short by network activity, a transfer that may go on, a finished sync or a
+    // stop request; never longer than a pass, so changed limits are read again soon.
+    auto wait = static_cast<juce::int64>(timing.transferWaitMilliseconds);
+    if (const auto heldFor = resumeHeldTransfers(); heldFor >= 0)
+        wait = juce::jmin(wait, heldFor);
+
     int activeSockets = 0;
-    curl_multi_poll(multi->get(), nullptr, 0, timing.transferWaitMilliseconds, &activeSockets);
+    curl_multi_poll(multi->get(), nullptr, 0, static_cast<int>(wait), &activeSockets);
     int running = 0;
     curl_multi_perform(multi->get(), &running);
+}
+
+juce::int64 Download::resumeHeldTransfers()
+{
+    const juce::ScopedLock lock(infoLock);
+    juce::int64 nextDue = -1;
+    const auto noteDue = [&nextDue](juce::int64 delay) { nextDue = nextDue < 0 ? delay : juce::jmin(nextDue, delay); };
+
+    for (const auto& chunk : activeChunks)
+    {
+        if (!chunk->heldByLimit)
+            continue;
+        if (const auto delay = getLimitDelay(*chunk); delay > 0)
+        {
+            noteDue(delay);
+            continue;
+        }
+        chunk->heldByLimit = false;
+        chunk->lastDataTime = now();
+        // Libcurl may hand over the held block right here, and the limiters may hold it again.
+        curl_easy_pause(chunk->easy.get(), CURLPAUSE_CONT);
+        if (chunk->heldByLimit)
+            noteDue(juce::jmax<juce::int64>(1, getLimitDelay(*chunk)));
+    }
+    return nextDue;
+}
+
+juce::int64 Download::getLimitDelay(const ActiveChunk& chunk)
+{
+    juce::int64 delay = 0;
+    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
+        if (*limit != nullptr)
+            delay = juce::jmax<juce::int64>(delay, (*limit)->getDelayMilliseconds());
+    return delay;
+}
+
+long Download::getReceiveBufferSize(const ActiveChunk& chunk) const
+{
+    long size = receiveBufferSize;
+    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
+        if (*limit != nullptr)
+            if (const auto bytesPerSecond = (*limit)->getLimit(); bytesPerSecond > 0)
+                size = juce::jmin<long>(size, static_cast<long>(juce::jmin<juce::int64>(bytesPerSecond / blocksPerSecondUnderLimit, receiveBufferSize)));
+    return juce::jmax(size, smallestReceiveBufferSize);
 }
 
 void Download::startNextChunk()
@@ -624,7 +696,7 @@ void Download::startChunk(int index)
         return;
     }
     curl_easy_setopt(handle, CURLOPT_URL, info.source.toRawUTF8());
-    if (curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, receiveBufferSize) != CURLE_OK)
+    if (curl_easy_setopt(handle, CURLOPT_BUFFERSIZE, getReceiveBufferSize(*chunk)) != CURLE_OK)
         writeLog("Unable to set buffer size to 128k");
 
     auto& currentSettings = getSettings();
@@ -797,6 +869,14 @@ size_t Download::dataCallback(char* data, size_t size, size_t count, void* userD
         if (!chunk.acceptedReply)
             return size * count; // the body of an error reply is never written
 
+        // Over the limit: libcurl keeps the block and hands it over again once the transfer
+        // loop resumes the transfer, so nothing waits in here.
+        if (getLimitDelay(chunk) > 0)
+        {
+            chunk.heldByLimit = true;
+            return CURL_WRITEFUNC_PAUSE;
+        }
+
         if (chunk.target >= 0 && chunk.bytesDone + received > chunk.target)
         {
             if (chunk.requestedStart >= 0)
@@ -823,15 +903,15 @@ size_t Download::dataCallback(char* data, size_t size, size_t count, void* userD
     }
     chunk.bytesDone += toWrite;
     download.unsyncedBytes += toWrite;
+    download.bytesSinceWriteBack += toWrite;
 
     const auto time = download.now();
     chunk.lastDataTime = time;
     download.rateMeter.addBytes(toWrite, time);
 
-    const auto stopRequested = [&download] { return download.threadShouldExit(); };
     for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
-        if (*limit != nullptr && !download.threadShouldExit())
-            (*limit)->addBytesAndDelay(toWrite, stopRequested);
+        if (*limit != nullptr)
+            (*limit)->addBytes(toWrite);
 
     return chunk.ending == ActiveChunk::Ending::reachedEnd ? 0 : size * count;
 }
@@ -870,7 +950,7 @@ void Download::handleFinishedTransfers()
 
     if (!removedAny)
         return;
-    syncAndPublish();
+    afterTransfersEnded();
 
     if (completedStreamLength && !writeFailed)
     {
@@ -997,6 +1077,8 @@ juce::int64 Download::getBytesWrittenNow()
     std::map<int, juce::int64> counts;
     for (int index = 0; index < info.chunks.size(); ++index)
         counts[index] = info.chunks.getUnchecked(index);
+    for (const auto& [index, bytes] : syncingCounts)
+        counts[index] = bytes;
     for (const auto& [index, bytes] : unsyncedCounts)
         counts[index] = bytes;
     for (const auto& chunk : activeChunks)
@@ -1010,8 +1092,18 @@ void Download::removeChunk(ActiveChunk& chunk, bool keepBytes)
 {
     const juce::ScopedLock lock(infoLock);
     curl_multi_remove_handle(multi->get(), chunk.easy.get());
-    // A whole-file stream that did not end complete starts again from byte 0.
-    unsyncedCounts[chunk.index] = keepBytes ? chunk.bytesDone : 0;
+    if (keepBytes)
+    {
+        unsyncedCounts[chunk.index] = chunk.bytesDone;
+    }
+    else
+    {
+        // A whole-file stream that did not end complete starts again from byte 0. A lower count
+        // is safe at once, and no sync under way may raise it again.
+        unsyncedCounts.erase(chunk.index);
+        syncingCounts.erase(chunk.index);
+        info.setChunkBytesDone(chunk.index, 0);
+    }
     activeChunks.erase(std::remove_if(activeChunks.begin(), activeChunks.end(),
                                       [&chunk](const auto& active) { return active.get() == &chunk; }),
                        activeChunks.end());
@@ -1030,7 +1122,7 @@ void Download::stopStalledTransfers()
         const juce::ScopedLock lock(infoLock);
         std::vector<ActiveChunk*> stalled;
         for (const auto& chunk : activeChunks)
-            if (time - chunk->lastDataTime >= timeout)
+            if (!chunk->heldByLimit && time - chunk->lastDataTime >= timeout)
                 stalled.push_back(chunk.get());
 
         for (auto* chunk : stalled)
@@ -1041,7 +1133,7 @@ void Download::stopStalledTransfers()
         }
     }
     if (removedAny)
-        syncAndPublish();
+        afterTransfersEnded();
 }
 
 void Download::restartFromZero()
@@ -1053,8 +1145,7 @@ void Download::restartFromZero()
     for (const auto& chunk : activeChunks)
         curl_multi_remove_handle(multi->get(), chunk->easy.get());
     activeChunks.clear();
-    unsyncedCounts.clear();
-    unsyncedBytes = 0;
+    dropUnsyncedCounts();
 
     if (++restartCount > timing.maxFailuresWithoutProgress)
     {
@@ -1081,23 +1172,86 @@ void Download::restartFromZero()
     }
 }
 
-void Download::syncAndPublish()
+void Download::startSync()
 {
-    if (unsyncedBytes > 0 && !file.sync())
-    {
-        writeLog("Unable to write to " + getInfo().destination + ": " + file.getLastError());
-        writeFailed = true;
+    if (syncWorker->isBusy())
         return;
+    {
+        // The counts are taken before the sync starts: every byte they cover is written by then.
+        const juce::ScopedLock lock(infoLock);
+        for (const auto& [index, bytes] : unsyncedCounts)
+            syncingCounts[index] = bytes;
+        unsyncedCounts.clear();
+        for (const auto& chunk : activeChunks)
+            syncingCounts[chunk->index] = chunk->bytesDone;
     }
+    unsyncedBytes = 0;
+    bytesSinceWriteBack = 0;
+    lastSyncTime = now();
+    syncWorker->startSync();
+}
+
+void Download::publishSyncOutcome(std::optional<bool> outcome)
+{
+    if (!outcome)
+        return;
 
     const juce::ScopedLock lock(infoLock);
-    for (const auto& [index, bytes] : unsyncedCounts)
+    if (!*outcome)
+    {
+        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
+        writeFailed = true;
+        syncingCounts.clear();
+        return;
+    }
+    for (const auto& [index, bytes] : syncingCounts)
         info.setChunkBytesDone(index, bytes);
-    for (const auto& chunk : activeChunks)
-        info.setChunkBytesDone(chunk->index, chunk->bytesDone);
+    syncingCounts.clear();
+}
+
+void Download::collectSync()
+{
+    publishSyncOutcome(syncWorker->takeOutcome());
+}
+
+void Download::syncNow()
+{
+    publishSyncOutcome(syncWorker->waitForOutcome());
+    if (writeFailed || (unsyncedBytes == 0 && unsyncedCounts.empty()))
+        return;
+    startSync();
+    publishSyncOutcome(syncWorker->waitForOutcome());
+}
+
+void Download::afterTransfersEnded()
+{
+    bool anyRunning = false;
+    {
+        const juce::ScopedLock lock(infoLock);
+        anyRunning = !activeChunks.empty();
+    }
+    // With nothing to receive, the thread may as well wait for the disk: the counts are then
+    // complete before the loop asks whether the download is.
+    if (anyRunning)
+        startSync();
+    else
+        syncNow();
+}
+
+void Download::dropUnsyncedCounts()
+{
+    const juce::ScopedLock lock(infoLock);
     unsyncedCounts.clear();
+    syncingCounts.clear();
     unsyncedBytes = 0;
-    lastSyncTime = now();
+    bytesSinceWriteBack = 0;
+}
+
+void Download::wakeTransferLoop()
+{
+    const std::lock_guard<std::mutex> guard(wakeLock);
+    if (wakeMulti != nullptr)
+        curl_multi_wakeup(wakeMulti);
 }
 
 void Download::endTransfers()
@@ -1115,10 +1269,14 @@ void Download::endTransfers()
         }
     }
 
-    if (file.isOpen())
+    if (syncWorker != nullptr)
     {
         if (!writeFailed)
-            syncAndPublish();
+            syncNow();
+        syncWorker.reset();
+    }
+    if (file.isOpen())
+    {
         if (!file.close() && !writeFailed)
         {
             writeLog("Unable to write to " + getInfo().destination + ": " + file.getLastError());

@@ -3,6 +3,7 @@
 #include "CurlEasyHandle.h"
 #include "CurlMultiHandle.h"
 #include "DestinationFile.h"
+#include "FileSyncWorker.h"
 #include "DownloadSpecInfo.h"
 #include "DownloadSpecTicket.h"
 #include "RateMeter.h"
@@ -15,6 +16,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -30,7 +32,13 @@ class TransferSettings;
 // failed or the thread is told to stop.
 //
 // What the record claims is on disk: a chunk's count in info grows only after its bytes were
-// written and made durable, so a count that is saved never runs ahead of the file.
+// written and made durable, so a count that is saved never runs ahead of the file. The syncs run
+// on a worker of their own, so no transfer ever waits for the disk; counts are published when a
+// sync that began after their bytes were written has ended.
+//
+// Speed limits never make the thread sleep inside a transfer: a transfer whose limiters are ahead
+// of their allowance is paused, and the loop resumes it once they allow more, so syncing,
+// publishing, reading changed limits and stopping go on while it is held.
 //
 // Locks: infoLock guards info, the running transfers, the schedule, the ids and the speed-limit
 // pointers. It comes after the manager's lock and before the database lock, a SpeedLimit's lock
@@ -71,6 +79,9 @@ public:
         // Only HTTPS or loopback HTTP addresses are fetched, redirects included; for code that no
         // checksum vouches for.
         bool secureAddressesOnly = false;
+        // Called on the sync worker right before each sync of the destination; tests hold a sync
+        // here to see that the transfers never wait for it.
+        std::function<void()> beforeSync;
     };
 
     // One running transfer of a chunk. Everything but responseCode and acceptedReply is used on
@@ -101,6 +112,7 @@ public:
         bool acceptedReply = false;      // guarded by infoLock: data of this reply is written
         Ending ending = Ending::none;
         juce::int64 lastDataTime = 0;
+        bool heldByLimit = false;        // guarded by infoLock: paused until the limiters allow more
         std::shared_ptr<SpeedLimit> ownLimit;
         std::shared_ptr<SpeedLimit> queueLimit;
         std::shared_ptr<SpeedLimit> globalLimit;
@@ -187,10 +199,19 @@ private:
     void startNextChunk();
     void startChunk(int index);
     void waitAndPerform();
+    juce::int64 resumeHeldTransfers();
+    static juce::int64 getLimitDelay(const ActiveChunk& chunk);
+    long getReceiveBufferSize(const ActiveChunk& chunk) const;
     void stopStalledTransfers();
     void removeChunk(ActiveChunk& chunk, bool keepBytes);
     void restartFromZero();
-    void syncAndPublish();
+    void startSync();
+    void publishSyncOutcome(std::optional<bool> outcome);
+    void collectSync();
+    void syncNow();
+    void afterTransfersEnded();
+    void dropUnsyncedCounts();
+    void wakeTransferLoop();
     void endTransfers();
     juce::int64 getBytesWrittenNow();
 
@@ -226,8 +247,12 @@ private:
     // The run's own state, used on the download's thread only.
     std::unique_ptr<CurlMultiHandle> multi;
     DestinationFile file;
+    std::unique_ptr<FileSyncWorker> syncWorker;
+    std::function<void()> beforeSync;
     std::map<int, juce::int64> unsyncedCounts; // counts of ended transfers not yet in info
-    juce::int64 unsyncedBytes = 0;
+    std::map<int, juce::int64> syncingCounts;  // what the sync under way covers
+    juce::int64 unsyncedBytes = 0;             // written since the last sync began
+    juce::int64 bytesSinceWriteBack = 0;
     juce::int64 lastSyncTime = 0;
     std::optional<juce::int64> lastFailureTime;
     juce::int64 lastTimeoutCheck = 0;

@@ -3,10 +3,12 @@
 #include "Languages.h"
 
 DownloadUpdate::DownloadUpdate(const Updater::Info& info, SelfUpdate::Environment environment)
-    : juce::ThreadWithProgressWindow(Languages::getInstance()->_get("Update_Downloading"), true, true,
+    : juce::ThreadWithProgressWindow(Languages::getInstance()->_get("Update_Downloading"), false, true,
                                      cancelWaitMilliseconds, Languages::getInstance()->_get("Button_Cancel")),
       update(info, std::move(environment))
 {
+    getAlertWindow()->addProgressBarComponent(progressFeed.shown);
+    progressFeed.startTimer(progressFeedMilliseconds);
 }
 
 DownloadUpdate::~DownloadUpdate()
@@ -17,7 +19,7 @@ DownloadUpdate::~DownloadUpdate()
 void DownloadUpdate::run()
 {
     const auto result = update.run([this] { return threadShouldExit(); },
-                                   [this](double progress) { setProgress(progress); });
+                                   [this](double progress) { progressFeed.latest = progress; });
     const juce::ScopedLock scopedLock(outcomeLock);
     outcome = result;
 }

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <optional>
 
 // The self-update's window: a progress bar and a Cancel button over a thread that runs the
@@ -28,7 +29,21 @@ public:
     std::optional<SelfUpdate::Outcome> getOutcome() const;
 
 private:
+    // Copies the worker's latest progress into the value the progress bar reads, on the message
+    // thread. The base class's own progress value is a plain double that the worker would write
+    // while the bar reads it, so it is not used.
+    struct ProgressFeed : juce::Timer
+    {
+        void timerCallback() override { shown = latest; }
+
+        std::atomic<double> latest { 0.0 };
+        double shown = 0.0;
+    };
+
+    static constexpr int progressFeedMilliseconds = 50;
+
     SelfUpdate update;
+    ProgressFeed progressFeed;
     mutable juce::CriticalSection outcomeLock;
     std::optional<SelfUpdate::Outcome> outcome;
 };

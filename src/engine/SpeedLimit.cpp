@@ -1,55 +1,50 @@
 #include "SpeedLimit.h"
 
 #include <algorithm>
+#include <limits>
 
-SpeedLimit::SpeedLimit(MonotonicClock& clockToUse)
-    : clock(clockToUse), windowStart(clockToUse.nowMilliseconds())
+namespace
+{
+constexpr int64_t microsecondsPerSecond = 1000000;
+constexpr int64_t microsecondsPerMillisecond = 1000;
+}
+
+SpeedLimit::SpeedLimit(MonotonicClock& clockToUse) : clock(clockToUse), paidUntil(nowMicroseconds())
 {
 }
 
-void SpeedLimit::addBytesAndDelay(int64_t bytes, const MonotonicClock::StopRequested& stopRequested)
+int64_t SpeedLimit::nowMicroseconds()
 {
-    int64_t countedBytes = 0;
-    int64_t elapsed = 0;
-    int64_t currentLimit = noLimit;
-    {
-        const std::lock_guard<std::mutex> guard(lock);
-        byteCount += std::max<int64_t>(bytes, 0);
-        const auto now = clock.nowMilliseconds();
-        countedBytes = byteCount;
-        elapsed = now - windowStart;
-        currentLimit = limit;
+    return clock.nowMilliseconds() * microsecondsPerMillisecond;
+}
 
-        // This call's delay is still judged on the old window, so its bytes are not carried over.
-        if (elapsed >= windowMilliseconds)
-        {
-            byteCount = 0;
-            windowStart = now;
-        }
-    }
-
-    const auto delay = delayFor(countedBytes, elapsed, currentLimit);
-    if (delay <= 0 || (stopRequested && stopRequested()))
+void SpeedLimit::addBytes(int64_t bytes)
+{
+    const std::lock_guard<std::mutex> guard(lock);
+    if (limit <= 0 || bytes <= 0)
         return;
 
-    clock.sleepMilliseconds(delay, stopRequested);
+    // Idle time before these bytes counts only up to the small credit: a scope that was quiet
+    // for a second may not take a second's worth at once.
+    const auto credit = maxCreditMilliseconds * microsecondsPerMillisecond;
+    const auto start = std::max(paidUntil, nowMicroseconds() - credit);
+
+    // 128 bits keep huge counts and limits from overflowing; the result is clamped far beyond
+    // any wait that matters.
+    const auto cost = static_cast<__int128>(bytes) * microsecondsPerSecond / limit;
+    const auto paid = static_cast<__int128>(start) + cost;
+    paidUntil = static_cast<int64_t>(std::min<__int128>(paid, std::numeric_limits<int64_t>::max() / 2));
 }
 
-int64_t SpeedLimit::delayFor(int64_t countedBytes, int64_t elapsedMilliseconds, int64_t currentLimit)
+int64_t SpeedLimit::getDelayMilliseconds()
 {
-    if (elapsedMilliseconds <= 0 || currentLimit <= 0)
+    const std::lock_guard<std::mutex> guard(lock);
+    if (limit <= 0)
         return 0;
-
-    // The time by which the count is ahead of the limit, count / limit - elapsed, in whole
-    // milliseconds rounded up. Exact integer arithmetic keeps the boundaries exact (a count equal
-    // to the allowance waits 0 ms) and 128 bits keep large limits from overflowing.
-    const auto aheadTimesLimit = static_cast<__int128>(countedBytes) * 1000
-                               - static_cast<__int128>(currentLimit) * elapsedMilliseconds;
-    if (aheadTimesLimit <= 0)
+    const auto ahead = paidUntil - nowMicroseconds();
+    if (ahead <= 0)
         return 0;
-
-    const auto delay = (aheadTimesLimit + currentLimit - 1) / currentLimit;
-    return static_cast<int64_t>(std::min<__int128>(delay, maxDelayMilliseconds));
+    return (ahead + microsecondsPerMillisecond - 1) / microsecondsPerMillisecond;
 }
 
 void SpeedLimit::setLimit(int64_t bytesPerSecond)
@@ -59,8 +54,7 @@ void SpeedLimit::setLimit(int64_t bytesPerSecond)
         return;
 
     limit = bytesPerSecond;
-    byteCount = 0;
-    windowStart = clock.nowMilliseconds();
+    paidUntil = nowMicroseconds();
 }
 
 int64_t SpeedLimit::getLimit() const

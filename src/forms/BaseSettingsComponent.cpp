@@ -41,6 +41,8 @@ void BaseSettingsComponent::addValue(int fieldId, BaseFormValue* value)
     ChildTabbedComponent* page = tabMode ? pages[currentTab] : &singlePage;
     if (page == nullptr)
         throw std::logic_error("addValue: no page at tab " + std::to_string(currentTab));
+    if (currentSection < 0)
+        throw std::logic_error("addValue: no section at index " + std::to_string(currentSection));
 
     field->fieldId = fieldId;
     field->listeners.add(this);

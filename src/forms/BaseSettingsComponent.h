@@ -31,7 +31,8 @@ public:
     void addTab(const juce::String& title);
 
     // Takes ownership of the field and puts it into the current section of the current page.
-    // In tab mode without a page at currentTab, the field is deleted and std::logic_error thrown.
+    // In tab mode without a page at currentTab, or with a negative currentSection, the field is
+    // deleted and std::logic_error thrown.
     void addValue(int fieldId, BaseFormValue* value);
 
     void addDialogButton(const juce::String& text, int buttonId, bool rightGroup);

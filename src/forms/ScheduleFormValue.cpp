@@ -119,12 +119,14 @@ void ScheduleFormValue::setStringValue(const juce::String& value)
     // Every stop list holds all 24 ids, so the rebuild below keeps this one.
     stopTime.setSelectedId(idOfTime(scheduler.endTime), juce::dontSendNotification);
     populateStopTime();
-    enableSchedule(scheduler.enabled);
+    // A disabled field stays disabled whatever the text says.
+    enableSchedule(fieldEnabled && scheduler.enabled);
 }
 
 void ScheduleFormValue::enableField(bool enabled)
 {
     BaseFormValue::enableField(enabled);
+    fieldEnabled = enabled;
     enableToggle.setEnabled(enabled);
     enableSchedule(enabled && enableToggle.getToggleState());
 }

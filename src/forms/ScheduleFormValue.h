@@ -48,5 +48,7 @@ private:
     std::array<juce::ToggleButton*, 7> dayTogglesFromSunday();
     void storeAsDefault();
 
+    bool fieldEnabled = true;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ScheduleFormValue)
 };

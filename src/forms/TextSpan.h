@@ -14,7 +14,7 @@ public:
     void enablementChanged() override;
 
     juce::String text;
-    juce::Justification justification = juce::Justification::centredLeft;
+    juce::Justification justification = juce::Justification::left;
     juce::Colour colour = juce::Colours::white;
     juce::Font font { 14.0f };
 

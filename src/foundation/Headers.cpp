@@ -46,7 +46,9 @@ Headers& Headers::operator=(const Headers& other)
 
 void Headers::copyFromSource(const Headers& source)
 {
-    if (this == &source)
+    // Most downloads carry no headers; walking the empty slots of every copy costs more than
+    // the rest of a record's copy.
+    if (this == &source || source.size() == 0)
         return;
 
     for (Iterator entry(source); entry.next();)

@@ -12,6 +12,8 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -132,10 +134,10 @@ public:
 
     // ---- end of settings rows ----
     //==============================================================================================
-    // Rows of downloads, queues and saved logins. Each operation takes lock itself, for one
-    // statement per row and no transaction: rows written before a failure stay written. Texts are
-    // stored as UTF-8; the user name, password and header text of a download and both texts of a
-    // login are stored encrypted.
+    // Rows of downloads, queues and saved logins. Each operation takes lock itself. The download
+    // writes run every row in one transaction, going on past a row that fails; the other
+    // operations are one statement each. Texts are stored as UTF-8; the user name, password and
+    // header text of a download and both texts of a login are stored encrypted.
     //
     // Never raise:       downloadToDb, queueToDb.
     // Log and go on:     setDownloads, replaceDownload, deleteDownload, setLogin. A failure is
@@ -147,10 +149,12 @@ public:
     // The downloads row of info. Takes no lock (callers hold it); uses the database key.
     DbDownload downloadToDb(const DownloadInfo& info) const;
 
-    // Writes every record, in list order, as a whole-row replace, going on past a record that
-    // fails; each failure is logged once. A record carrying a secret (user name, password or a
-    // header) is refused and logged while no database key is set, so its stored secrets are not
-    // overwritten with empty texts.
+    // Writes every record, in list order, as a whole-row replace in one transaction, going on
+    // past a record that fails; each failure is logged once. A record whose row already holds
+    // exactly its values (written or read by this instance, and not deleted since) is not
+    // written again: the file ends as if it had been. A record carrying a secret (user name,
+    // password or a header) is refused and logged while no database key is set, so its stored
+    // secrets are not overwritten with empty texts.
     void setDownloads(const std::vector<DownloadInfo>& downloads);
 
     // Writes one record as setDownloads does; true when its row was written.
@@ -202,6 +206,16 @@ private:
     static juce::ReadWriteLock& liveInstanceGate();
 
     void loadUnderLock();
+    juce::StringArray writeDownloadRows(const DownloadInfo* records, size_t count);
+    // The downloads row of info with its secrets in plain text.
+    static DbDownload plainDownloadRow(const DownloadInfo& info);
+    // The values of a plain row in one text, to compare rows by.
+    static std::string digestOf(const DbDownload& plainRow);
+    void rememberLoadedRow(const DbDownload& row, const DownloadInfo& info);
+
+    // What each download's row holds, as digestOf its plain values; an id is missing when that
+    // is not known. Lets a save skip the rows it would write unchanged. Guarded by lock.
+    std::unordered_map<std::string, std::string> storedDownloadDigests;
     bool hasUsableKey() const;
     static void logQuietly(const juce::String& message) noexcept;
 

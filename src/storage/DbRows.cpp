@@ -50,40 +50,6 @@ bool canStoreSecretsOf(const Db& db, const DownloadInfo& info)
            || (info.username.isEmpty() && info.password.isEmpty() && info.headers.size() == 0);
 }
 
-// Replaces the row of each record on one connection, a statement per record, going on past
-// failures; returns one line per failure. Takes the database lock.
-juce::StringArray writeDownloadRows(Db& db, const DownloadInfo* records, size_t count)
-{
-    juce::StringArray failures;
-    const juce::ScopedLock scopedLock(db.lock);
-    try
-    {
-        auto connection = db.db().open();
-        for (size_t i = 0; i < count; ++i)
-        {
-            const auto& info = records[i];
-            if (! canStoreSecretsOf(db, info))
-            {
-                failures.add("Refused to save download " + info.id + ": the database key is not set");
-                continue;
-            }
-            try
-            {
-                DbSchema::table<DbDownload>().replace(connection, db.downloadToDb(info));
-            }
-            catch (const std::exception& e)
-            {
-                failures.add(juce::String::fromUTF8(e.what()));
-            }
-        }
-    }
-    catch (const std::exception& e)
-    {
-        failures.add(juce::String::fromUTF8(e.what()));
-    }
-    return failures;
-}
-
 // Fills an empty record from a row; notes gets a line for anything in the row that had to be
 // cut.
 void fillFromRow(const Db& db, const DbDownload& row, DownloadInfo& info, juce::StringArray& notes)
@@ -130,15 +96,24 @@ QueueInfo queueFromRow(const DbQueue& row)
 //==================================================================================================
 DbDownload Db::downloadToDb(const DownloadInfo& info) const
 {
+    auto row = plainDownloadRow(info);
+    row.username = encrypt(info.username).toStdString();
+    row.password = encrypt(info.password).toStdString();
+    row.headers = encrypt(info.headers.serialize()).toStdString();
+    return row;
+}
+
+DbDownload Db::plainDownloadRow(const DownloadInfo& info)
+{
     DbDownload row;
     row.id = info.id.toStdString();
     row.source = info.source.toStdString();
     row.original = info.original.toStdString();
     row.destination = info.destination.toStdString();
     row.referer = info.referer.toStdString();
-    row.username = encrypt(info.username).toStdString();
-    row.password = encrypt(info.password).toStdString();
-    row.headers = encrypt(info.headers.serialize()).toStdString();
+    row.username = info.username.toStdString();
+    row.password = info.password.toStdString();
+    row.headers = info.headers.serialize().toStdString();
     row.queueId = info.queueId;
     row.downloadOrder = info.downloadOrder;
     row.length = info.length;
@@ -155,18 +130,94 @@ DbDownload Db::downloadToDb(const DownloadInfo& info) const
     return row;
 }
 
+std::string Db::digestOf(const DbDownload& plainRow)
+{
+    // The values themselves, not a hash of them: comparing them is cheaper than hashing, and no
+    // two different rows can ever compare equal.
+    return DbSchema::table<DbDownload>().encodeRow(plainRow);
+}
+
+juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t count)
+{
+    juce::StringArray failures;
+    const juce::ScopedLock scopedLock(lock);
+    try
+    {
+        const auto& table = DbSchema::table<DbDownload>();
+        auto connection = db().open();
+        // One transaction: the rows reach the disk together, at the cost of one sync.
+        connection.execute("BEGIN");
+        std::vector<std::pair<std::string, std::string>> written;
+        {
+            auto statement = table.prepareReplace(connection);
+            for (size_t i = 0; i < count; ++i)
+            {
+                const auto& info = records[i];
+                if (! canStoreSecretsOf(*this, info))
+                {
+                    failures.add("Refused to save download " + info.id + ": the database key is not set");
+                    continue;
+                }
+                auto row = plainDownloadRow(info);
+                auto digest = digestOf(row);
+                const auto stored = storedDownloadDigests.find(row.id);
+                if (stored != storedDownloadDigests.end() && stored->second == digest)
+                    continue;
+                try
+                {
+                    row.username = encrypt(info.username).toStdString();
+                    row.password = encrypt(info.password).toStdString();
+                    row.headers = encrypt(info.headers.serialize()).toStdString();
+                    table.replace(statement, row);
+                    written.emplace_back(row.id, std::move(digest));
+                }
+                catch (const std::exception& e)
+                {
+                    failures.add(juce::String::fromUTF8(e.what()));
+                }
+            }
+        }
+        try
+        {
+            connection.execute("COMMIT");
+        }
+        catch (...)
+        {
+            // Whatever the rows hold now is unknown: the next save writes them again.
+            for (const auto& entry : written)
+                storedDownloadDigests.erase(entry.first);
+            try
+            {
+                connection.execute("ROLLBACK");
+            }
+            catch (const std::exception&)
+            {
+                // The failed commit may have ended the transaction already.
+            }
+            throw;
+        }
+        for (auto& [id, digest] : written)
+            storedDownloadDigests[id] = std::move(digest);
+    }
+    catch (const std::exception& e)
+    {
+        failures.add(juce::String::fromUTF8(e.what()));
+    }
+    return failures;
+}
+
 void Db::setDownloads(const std::vector<DownloadInfo>& downloads)
 {
     if (downloads.empty())
         return;
     // The lock is released inside writeDownloadRows, before anything is logged.
-    for (const auto& failure : writeDownloadRows(*this, downloads.data(), downloads.size()))
+    for (const auto& failure : writeDownloadRows(downloads.data(), downloads.size()))
         logQuietly(failure);
 }
 
 bool Db::replaceDownload(const DownloadInfo& info)
 {
-    const auto failures = writeDownloadRows(*this, &info, 1);
+    const auto failures = writeDownloadRows(&info, 1);
     for (const auto& failure : failures)
         logQuietly(failure);
     return failures.isEmpty();
@@ -174,7 +225,10 @@ bool Db::replaceDownload(const DownloadInfo& info)
 
 bool Db::deleteDownload(const juce::String& id)
 {
-    return withStorageLogged([&id](DbStorage& storage) { storage.remove<DbDownload>(id.toStdString()); });
+    return withStorageLogged([this, &id](DbStorage& storage) {
+        storedDownloadDigests.erase(id.toStdString());
+        storage.remove<DbDownload>(id.toStdString());
+    });
 }
 
 std::vector<DownloadInfo> Db::getDownloads()
@@ -186,11 +240,35 @@ std::vector<DownloadInfo> Db::getDownloads()
         const auto rows = db().getAll<DbDownload>();
         downloads.reserve(rows.size());
         for (const auto& row : rows)
-            fillFromRow(*this, row, downloads.emplace_back(), notes);
+        {
+            auto& info = downloads.emplace_back();
+            fillFromRow(*this, row, info, notes);
+            rememberLoadedRow(row, info);
+        }
     }
     for (const auto& note : notes)
         logQuietly(note);
     return downloads;
+}
+
+void Db::rememberLoadedRow(const DbDownload& row, const DownloadInfo& info)
+{
+    // Only a row that saving the loaded record would write back unchanged is known: a damaged
+    // number, a cut chunk list, a secret that did not decrypt or header text in another form is
+    // written anew on the next save, as it would be without this.
+    auto storedPlain = row;
+    storedPlain.username = decrypt(textOf(row.username)).toStdString();
+    storedPlain.password = decrypt(textOf(row.password)).toStdString();
+    storedPlain.headers = decrypt(textOf(row.headers)).toStdString();
+    const bool secretsRead = (row.username.empty() || ! storedPlain.username.empty())
+                             && (row.password.empty() || ! storedPlain.password.empty())
+                             && (row.headers.empty() || ! storedPlain.headers.empty());
+
+    auto digest = digestOf(plainDownloadRow(info));
+    if (secretsRead && digestOf(storedPlain) == digest)
+        storedDownloadDigests[row.id] = std::move(digest);
+    else
+        storedDownloadDigests.erase(row.id);
 }
 
 //==================================================================================================

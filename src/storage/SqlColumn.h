@@ -21,7 +21,8 @@ public:
         : bindMember([member](SqliteStatement& statement, int index, const Record& record)
                      { statement.bind(index, record.*member); }),
           readMember([member](const SqliteStatement& statement, int column, Record& record)
-                     { statement.read(column, record.*member); })
+                     { statement.read(column, record.*member); }),
+          appendMember([member](std::string& text, const Record& record) { appendValue(text, record.*member); })
     {
         static_assert(std::is_same_v<Member, std::string> || std::is_same_v<Member, int>
                           || std::is_same_v<Member, long long> || std::is_same_v<Member, bool>,
@@ -62,8 +63,29 @@ public:
         readMember(statement, column, record);
     }
 
+    // Appends the column's value in a form that tells every value apart: a text's length comes
+    // before its bytes, a number takes eight bytes.
+    void append(std::string& text, const Record& record) const
+    {
+        appendMember(text, record);
+    }
+
 private:
+    static void appendValue(std::string& text, const std::string& value)
+    {
+        appendValue(text, static_cast<long long>(value.size()));
+        text += value;
+    }
+
+    template <typename Number>
+    static void appendValue(std::string& text, Number value)
+    {
+        const auto wide = static_cast<long long>(value);
+        text.append(reinterpret_cast<const char*>(&wide), sizeof(wide));
+    }
+
     SqlColumnInfo info;
     std::function<void(SqliteStatement&, int, const Record&)> bindMember;
     std::function<void(const SqliteStatement&, int, Record&)> readMember;
+    std::function<void(std::string&, const Record&)> appendMember;
 };

@@ -72,10 +72,41 @@ public:
     // Writes the whole row, replacing any row with the same key.
     void replace(SqliteConnection& connection, const Record& record) const
     {
-        auto statement = connection.prepare(info.replaceStatement());
+        auto statement = prepareReplace(connection);
+        replace(statement, record);
+    }
+
+    // The statement of replace, prepared once for many rows.
+    SqliteStatement prepareReplace(SqliteConnection& connection) const
+    {
+        return connection.prepare(info.replaceStatement());
+    }
+
+    // Runs a statement from prepareReplace for one record and makes it ready for the next.
+    void replace(SqliteStatement& statement, const Record& record) const
+    {
         for (size_t i = 0; i < columns.size(); ++i)
             columns[i].bind(statement, static_cast<int>(i) + 1, record);
-        statement.step();
+        try
+        {
+            statement.step();
+        }
+        catch (...)
+        {
+            statement.reset();
+            throw;
+        }
+        statement.reset();
+    }
+
+    // Every column's value in one text; two records give the same text exactly when every
+    // column holds the same value.
+    std::string encodeRow(const Record& record) const
+    {
+        std::string text;
+        for (const auto& column : columns)
+            column.append(text, record);
+        return text;
     }
 
     // Writes every column but the key over the row with the record's key; no row, no change.

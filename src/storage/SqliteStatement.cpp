@@ -61,6 +61,13 @@ bool SqliteStatement::step()
     }
 }
 
+void SqliteStatement::reset()
+{
+    // sqlite3_reset repeats the error of a failed step, which was raised already.
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+}
+
 void SqliteStatement::read(int column, std::string& value) const
 {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, column));

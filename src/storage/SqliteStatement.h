@@ -28,6 +28,9 @@ public:
     // Runs the statement up to its next result row: true when a row is ready, false when done.
     bool step();
 
+    // Makes the statement ready to run again, with every parameter unbound.
+    void reset();
+
     // Reads as SQLite converts the column's value (NULL as the empty text or 0); a number read
     // into an int is clamped to the int range.
     void read(int column, std::string& value) const;

@@ -177,6 +177,16 @@ TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
     withoutTray->closeButtonPressed();
     EXPECT_NE(withoutTray->getTaskbarComponent(), nullptr);
     EXPECT_FALSE(withoutTray->isVisible());
+
+    // A tray that has gone away since: the window stays reachable by minimising, without the icon.
+    withoutTray->setVisible(true);
+    trayHost.present = false;
+    withoutTray->closeButtonPressed();
+    for (int i = 0; i < 50 && ! withoutTray->isMinimised(); ++i)
+        pump(20);
+    EXPECT_TRUE(withoutTray->isVisible());
+    EXPECT_TRUE(withoutTray->isMinimised());
+    EXPECT_EQ(withoutTray->getTaskbarComponent(), nullptr);
 }
 
 TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)
@@ -195,6 +205,7 @@ TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)
     blocker.execute("ROLLBACK");
 
     ASSERT_EQ(notices.size(), 1) << notices.joinIntoString("\n");
+    EXPECT_TRUE(notices[0].startsWith("The window position could not be saved: ")) << notices[0];
     EXPECT_TRUE(notices[0].contains("kel.db")) << notices[0];
     EXPECT_EQ(Settings::getString("window_state"), before);
 }

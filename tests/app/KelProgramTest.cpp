@@ -71,7 +71,16 @@ public:
         return status;
     }
 
+    bool hasEnded()
+    {
+        int raw = 0;
+        if (! status && ::waitpid(pid, &raw, WNOHANG) == pid)
+            status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+        return status.has_value();
+    }
+
     void terminate() { ::kill(pid, SIGTERM); }
+    void hangUp() { ::kill(pid, SIGHUP); }
 
 private:
     pid_t pid = -1;
@@ -191,6 +200,31 @@ TEST_F(KelProgramTest, SecondLaunchShowsTheRunningWindowAndSigtermSavesEverythin
     EXPECT_TRUE(log.contains("Manager shutting down")) << log;
     EXPECT_FALSE(log.contains("Sanitizer")) << log;
     EXPECT_FALSE(log.contains("Leaked objects")) << log;
+
+    Db::init();
+    EXPECT_EQ(Db::getInstance()->getDownloads().size(), (size_t) seeded.downloadIds.size());
+    Db::deleteInstance();
+}
+
+TEST_F(KelProgramTest, FurtherTerminationSignalsDuringShutDownDoNotCutItShort)
+{
+    KEL_REQUIRE_DISPLAY();
+    const auto seeded = ScreenshotSeed::seed();
+    Db::deleteInstance();
+
+    KelProcess kel({}, errors);
+    ASSERT_TRUE(waitFor([&] { return output().contains("Starting extension service"); }, 30000)) << output();
+
+    // A session that ends sends SIGHUP and SIGTERM, sometimes more than once; keep sending until
+    // the manager is saving, as a second signal would arrive.
+    for (int i = 0; i < 30000 && ! kel.hasEnded() && ! output().contains("Manager shutting down"); ++i)
+    {
+        kel.terminate();
+        kel.hangUp();
+        ::usleep(1000);
+    }
+    EXPECT_EQ(kel.waitForExit(30000), std::optional<int>(0)) << output();
+    EXPECT_TRUE(output().contains("Manager shutting down")) << output();
 
     Db::init();
     EXPECT_EQ(Db::getInstance()->getDownloads().size(), (size_t) seeded.downloadIds.size());

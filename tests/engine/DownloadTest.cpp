@@ -5,6 +5,8 @@
 #include "KelVersion.h"
 
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace
 {
@@ -372,4 +374,108 @@ TEST_F(DownloadTest, StreamOfUnknownLengthStartsAgainFromAnEmptyFile)
     EXPECT_TRUE(download->isFinished());
     EXPECT_EQ(download->getInfo().length, 100000) << "a finished stream records its length";
     EXPECT_TRUE(BytePattern::fileMatches(download->getInfo().destination.toStdString(), 100000));
+}
+
+TEST_F(DownloadTest, ChangedLimitAppliesWhileThrottledAndProgressIsPublished)
+{
+    // Lifted: at 32 KiB/s the file would take minutes.
+    server.serveFile("/slow-then-free", patternFile(8 * 1048576));
+    {
+        const LogOnFailure logOnFailure(*this);
+        auto record = knownRecord(server.url("/slow-then-free"), 8 * 1048576, 8 * 1048576, "lifted.bin");
+        record.maxDownloadRate = 32768;
+        auto download = makeDownload(record);
+        download->startThread();
+
+        ASSERT_TRUE(eventually([&] { return download->getInfo().getBytesDone() > 0; }))
+            << "progress is published while the limit holds the transfer";
+        const auto first = download->getInfo().getBytesDone();
+        ASSERT_TRUE(eventually([&] { return download->getInfo().getBytesDone() > first; }));
+        EXPECT_LT(download->getInfo().getBytesDone(), 1048576);
+
+        {
+            const juce::ScopedLock lock(download->infoLock);
+            download->info.maxDownloadRate = -1;
+        }
+        ASSERT_TRUE(saver.waitForCompletions(1, std::chrono::seconds(30))) << "the lifted limit applies at once";
+        download->waitForThreadToExit(5000);
+        EXPECT_TRUE(download->isFinished());
+        EXPECT_TRUE(countsMatchDisk(download->getInfo()));
+    }
+
+    // Lowered: the server sends 4 MiB/s; 16 KiB/s lets far less than that through.
+    auto paced = patternFile(64 * 1048576);
+    paced.bytesPerSecond = 4 * 1048576;
+    server.serveFile("/free-then-slow", paced);
+    {
+        const LogOnFailure logOnFailure(*this);
+        auto download = makeDownload(knownRecord(server.url("/free-then-slow"), 64 * 1048576, 64 * 1048576, "lowered.bin"));
+        download->startThread();
+        ASSERT_TRUE(eventually([&] { return download->getInfo().getBytesDone() > 0; }));
+
+        {
+            const juce::ScopedLock lock(download->infoLock);
+            download->info.maxDownloadRate = 16384;
+        }
+        // Let the blocks received before the change be counted, then measure.
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const auto before = download->getInfo().getBytesDone();
+        std::this_thread::sleep_for(std::chrono::milliseconds(2000));
+        const auto during = download->getInfo().getBytesDone() - before;
+        // 2 s at 16 KiB/s, plus generous room for blocks and the credit; unthrottled it is 8 MiB.
+        EXPECT_LT(during, 512 * 1024);
+        EXPECT_TRUE(download->stopThread(3000));
+    }
+}
+
+TEST_F(DownloadTest, ProgressCountsOnlyDurableBytesAndTransfersNeverWaitForTheDisk)
+{
+    constexpr juce::int64 size = 4 * 1048576;
+    server.serveFile("/file.bin", patternFile(size));
+
+    // The test holds every sync of the destination until it lets go.
+    std::mutex gateLock;
+    std::condition_variable gateChanged;
+    bool open = false;
+    int syncsStarted = 0;
+    auto record = knownRecord(server.url("/file.bin"), size, size / 4);
+    Download::Environment environment;
+    environment.saver = &saver;
+    environment.settings = &settings;
+    environment.timing = fastTiming();
+    environment.beforeSync = [&] {
+        std::unique_lock<std::mutex> guard(gateLock);
+        ++syncsStarted;
+        gateChanged.notify_all();
+        gateChanged.wait(guard, [&] { return open; });
+    };
+    auto download = std::make_unique<Download>(record, environment);
+    download->addListener(&saver);
+    download->startThread();
+
+    // Every byte arrives and is written while no sync has finished...
+    const juce::File destination(record.destination);
+    EXPECT_TRUE(eventually([&] {
+        return destination.getSize() == size && BytePattern::fileMatches(record.destination.toStdString(), size);
+    }));
+    {
+        std::unique_lock<std::mutex> guard(gateLock);
+        EXPECT_TRUE(gateChanged.wait_for(guard, std::chrono::seconds(20), [&] { return syncsStarted > 0; }));
+    }
+    // ...and none of it is counted, in the record or in anything stored.
+    EXPECT_EQ(download->getInfo().getBytesDone(), 0);
+    for (const auto& saved : saver.getSaved())
+        EXPECT_EQ(saved.getBytesDone(), 0);
+
+    {
+        const std::lock_guard<std::mutex> guard(gateLock);
+        open = true;
+    }
+    gateChanged.notify_all();
+    ASSERT_TRUE(saver.waitForCompletions(1, runTimeout));
+    download->waitForThreadToExit(5000);
+    EXPECT_TRUE(download->isFinished());
+    EXPECT_EQ(download->getInfo().getBytesDone(), size);
+    for (const auto& saved : saver.getSaved())
+        EXPECT_TRUE(countsMatchDisk(saved));
 }

@@ -44,4 +44,8 @@ TEST(DownloadUpdate, OpensRunsATinyDownloadAndCloses)
     EXPECT_FALSE(window.isThreadRunning());
     ASSERT_NE(window.getAlertWindow(), nullptr);
     EXPECT_FALSE(window.getAlertWindow()->isVisible()) << "the window closed";
+    bool hasProgressBar = false;
+    for (auto* child : window.getAlertWindow()->getChildren())
+        hasProgressBar = hasProgressBar || dynamic_cast<juce::ProgressBar*>(child) != nullptr;
+    EXPECT_TRUE(hasProgressBar);
 }

@@ -52,10 +52,11 @@ TEST_F(DownloadWorkerTest, RateWhileRunningAndLimitsFedAndLogged)
     file.bytesPerSecond = 400000;
     server.serveFile("/file.bin", file);
 
-    FakeClock queueClock(1000000, true);
+    // The queue's limiter runs on a clock the test moves: while it stands still, the limiter
+    // holds the transfer after its first block.
+    FakeClock queueClock;
     auto queueLimit = std::make_shared<SpeedLimit>(queueClock);
     queueLimit->setLimit(131072);
-    queueClock.advance(1);
     auto globalLimit = std::make_shared<SpeedLimit>();
 
     auto record = knownRecord(server.url("/file.bin"), 200000, 200000);
@@ -66,16 +67,32 @@ TEST_F(DownloadWorkerTest, RateWhileRunningAndLimitsFedAndLogged)
     EXPECT_EQ(download->getDownloadRate(), 0.0);
 
     download->startThread();
-    EXPECT_TRUE(eventually([&] { return download->getDownloadRate() > 0.0; }));
+    ASSERT_TRUE(eventually([&] { return download->getInfo().getBytesDone() > 0; }));
+    const auto held = download->getInfo().getBytesDone();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(download->getInfo().getBytesDone(), held) << "the queue's limiter holds the transfer";
+    EXPECT_LT(held, 200000);
+    EXPECT_GT(queueLimit->getDelayMilliseconds(), 0) << "the queue's limiter was fed";
 
     // The chunk holds its limiters: the queue's may go away meanwhile without harm.
     queueLimit.reset();
-    ASSERT_TRUE(saver.waitForCompletions(1, runTimeout));
+    std::atomic<bool> moving { true };
+    std::thread mover([&] {
+        while (moving)
+        {
+            queueClock.advance(10);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    EXPECT_TRUE(eventually([&] { return download->getDownloadRate() > 0.0; }));
+    const bool completed = saver.waitForCompletions(1, runTimeout);
+    moving = false;
+    mover.join();
+    ASSERT_TRUE(completed);
     download->waitForThreadToExit(5000);
 
     EXPECT_TRUE(download->isFinished());
     EXPECT_EQ(download->getDownloadRate(), 0.0) << "no rate once the thread has ended";
-    EXPECT_FALSE(queueClock.getSleeps().empty()) << "the queue's limiter was fed and throttled";
     EXPECT_TRUE(logContains("Download Speed Limit (100 MB/s)"));
     EXPECT_TRUE(logContains("Queue Speed Limit (128 KB/s)"));
     EXPECT_FALSE(logContains("Global Speed Limit")) << "a limiter without a limit is not logged";

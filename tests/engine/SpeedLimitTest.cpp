@@ -2,30 +2,28 @@
 
 #include "FakeClock.h"
 #include "SpeedLimit.h"
-#include "SteadyClock.h"
 
+#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdint>
+#include <deque>
 #include <limits>
 #include <thread>
 #include <vector>
 
 TEST(SpeedLimit, DelayIsTheTimeTheCountIsAheadOfTheLimit)
 {
-    struct Case { int64_t limit; int64_t elapsedMs; int64_t bytes; int64_t expectedSleepMs; const char* what; };
+    struct Case { int64_t limit; int64_t idleMs; int64_t bytes; int64_t expectedDelayMs; const char* what; };
     const Case cases[] = {
-        { 131072, 500, 100000, 263, "half a second in, ahead by 263 ms" },
-        { 131072, 2000, 393216, 1000, "exactly one second ahead" },
-        { 1048576, 9900, 10485760, 100, "late in the window" },
-        { 1000, 1000, 1000, 0, "a count equal to the allowance" },
-        { 1000, 1000, 1001, 1, "one byte over rounds up to a millisecond" },
-        { 1000, 1000, 999, 0, "below the allowance" },
-        { 1, 1, 1000000000, 1000, "far ahead still sleeps one second at most" },
-        { 0, 500, 1000000000, 0, "a limit of 0 is no limit" },
-        { -1, 500, 1000000000, 0, "a limit of -1 is no limit" },
-        { 1000, 0, 1000000000, 0, "no time has passed since the window started" },
-        { std::numeric_limits<int64_t>::max(), 9000, std::numeric_limits<int64_t>::max() / 2, 0, "huge numbers do not overflow" },
+        { 1000, 0, 500, 500, "half a second's worth at once" },
+        { 1048576, 0, 131072, 125, "one block of 128 KiB at 1 MiB/s" },
+        { 1000, 10, 10, 0, "a count equal to the allowance" },
+        { 1000, 10, 11, 1, "one byte over rounds up to a millisecond" },
+        { 1000, 1000, 1000, 980, "an idle second before the first byte is no allowance, only the small credit" },
+        { 1000, 100000, 20, 0, "the credit itself may be used at once" },
+        { 0, 0, 1000000000, 0, "a limit of 0 is no limit" },
+        { -1, 0, 1000000000, 0, "a limit of -1 is no limit" },
+        { std::numeric_limits<int64_t>::max(), 0, std::numeric_limits<int64_t>::max(), 1000, "huge numbers do not overflow" },
     };
 
     for (const auto& c : cases)
@@ -33,68 +31,102 @@ TEST(SpeedLimit, DelayIsTheTimeTheCountIsAheadOfTheLimit)
         FakeClock clock;
         SpeedLimit limit(clock);
         limit.setLimit(c.limit);
-        clock.advance(c.elapsedMs);
+        clock.advance(c.idleMs);
 
-        limit.addBytesAndDelay(c.bytes);
-
-        EXPECT_EQ(clock.takeSleptMilliseconds(), c.expectedSleepMs) << c.what;
+        EXPECT_EQ(limit.getDelayMilliseconds(), 0) << c.what;
+        limit.addBytes(c.bytes);
+        EXPECT_EQ(limit.getDelayMilliseconds(), c.expectedDelayMs) << c.what;
     }
+}
+
+TEST(SpeedLimit, DelayShrinksAsTimePasses)
+{
+    FakeClock clock;
+    SpeedLimit limit(clock);
+    limit.setLimit(1000);
+    limit.addBytes(1000);
+
+    EXPECT_EQ(limit.getDelayMilliseconds(), 1000);
+    clock.advance(999);
+    EXPECT_EQ(limit.getDelayMilliseconds(), 1);
+    clock.advance(1);
+    EXPECT_EQ(limit.getDelayMilliseconds(), 0);
 }
 
 TEST(SpeedLimit, NewLimiterHasNoLimit)
 {
     FakeClock clock;
     SpeedLimit limit(clock);
-    clock.advance(100);
-    limit.addBytesAndDelay(1000000000);
+    limit.addBytes(1000000000);
 
     EXPECT_EQ(limit.getLimit(), SpeedLimit::noLimit);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 0);
+    EXPECT_EQ(limit.getDelayMilliseconds(), 0);
 }
 
-TEST(SpeedLimit, WindowRestartsAfterTenSecondsWithoutCarryingTheCount)
+// A transfer that takes a block whenever the limiter allows it, waking late by up to a few
+// milliseconds as a real thread does, holds the limit exactly over the long run and never
+// passes it by more than one block and the small credit over any second.
+TEST(SpeedLimit, HoldsTheRateExactlyWithOnlyASmallBurst)
+{
+    constexpr int64_t rate = 1048576;
+    constexpr int64_t block = 16384;
+    constexpr int64_t seconds = 30;
+
+    FakeClock clock(0);
+    SpeedLimit limit(clock);
+    limit.setLimit(rate);
+    clock.advance(5000); // idle before the first byte
+
+    std::vector<int64_t> bytesPerMillisecond(seconds * 1000, 0);
+    for (int64_t millisecond = 0; millisecond < seconds * 1000; ++millisecond)
+    {
+        // Up to 3 ms late, in a fixed pattern.
+        const bool late = millisecond % 7 != 0;
+        if (!late && limit.getDelayMilliseconds() == 0)
+        {
+            limit.addBytes(block);
+            bytesPerMillisecond[static_cast<size_t>(millisecond)] += block;
+        }
+        clock.advance(1);
+    }
+
+    int64_t total = 0;
+    int64_t largestSecond = 0;
+    int64_t window = 0;
+    for (size_t millisecond = 0; millisecond < bytesPerMillisecond.size(); ++millisecond)
+    {
+        total += bytesPerMillisecond[millisecond];
+        window += bytesPerMillisecond[millisecond];
+        if (millisecond >= 1000)
+            window -= bytesPerMillisecond[millisecond - 1000];
+        largestSecond = std::max(largestSecond, window);
+    }
+
+    const auto credit = rate * SpeedLimit::maxCreditMilliseconds / 1000;
+    EXPECT_LE(total, rate * seconds + block + credit);
+    EXPECT_GE(total, rate * seconds - block) << "waking late costs no allowance";
+    EXPECT_LE(largestSecond, rate + block + credit) << "the idle start is no burst";
+}
+
+TEST(SpeedLimit, OnlyAChangedLimitStartsAfresh)
 {
     FakeClock clock;
     SpeedLimit limit(clock);
     limit.setLimit(1000);
-
-    clock.advance(9999);
-    limit.addBytesAndDelay(10500);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 501) << "still the first window";
-
-    clock.advance(1);
-    limit.addBytesAndDelay(500);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 1000) << "the restarting call is judged on the old window";
-
-    clock.advance(500);
-    limit.addBytesAndDelay(400);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 0) << "the new window starts empty at the restarting call";
-
-    limit.addBytesAndDelay(200);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 100);
-}
-
-TEST(SpeedLimit, OnlyAChangedLimitRestartsTheWindow)
-{
-    FakeClock clock;
-    SpeedLimit limit(clock);
-    limit.setLimit(1000);
-    clock.advance(500);
-    limit.addBytesAndDelay(1000);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 500);
+    limit.addBytes(1000);
+    EXPECT_EQ(limit.getDelayMilliseconds(), 1000);
 
     limit.setLimit(1000);
-    limit.addBytesAndDelay(0);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 500) << "the same limit keeps count and window";
+    EXPECT_EQ(limit.getDelayMilliseconds(), 1000) << "the same limit keeps the debt";
 
     limit.setLimit(2000);
     EXPECT_EQ(limit.getLimit(), 2000);
-    limit.addBytesAndDelay(0);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 0) << "a new limit zeroes the count";
+    EXPECT_EQ(limit.getDelayMilliseconds(), 0) << "a new limit drops the debt";
+    limit.addBytes(200);
+    EXPECT_EQ(limit.getDelayMilliseconds(), 100) << "and counts at the new rate from the change";
 
-    clock.advance(100);
-    limit.addBytesAndDelay(400);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 100) << "and starts the window at the change";
+    limit.setLimit(SpeedLimit::noLimit);
+    EXPECT_EQ(limit.getDelayMilliseconds(), 0) << "a lifted limit holds nothing back";
 }
 
 TEST(SpeedLimit, SharedLimiterComparesTheCombinedCount)
@@ -104,27 +136,10 @@ TEST(SpeedLimit, SharedLimiterComparesTheCombinedCount)
     queueLimit.setLimit(1000);
     clock.advance(1000);
 
-    queueLimit.addBytesAndDelay(600);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 0);
-    queueLimit.addBytesAndDelay(600);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), 200) << "each download alone is within the limit, both together are not";
-}
-
-TEST(SpeedLimit, StopRequestSkipsOrCutsTheSleep)
-{
-    FakeClock clock;
-    SpeedLimit limit(clock);
-    limit.setLimit(1000);
-    clock.advance(1000);
-
-    limit.addBytesAndDelay(1500, [] { return true; });
-    EXPECT_TRUE(clock.getSleeps().empty()) << "a stopped caller does not sleep at all";
-
-    limit.addBytesAndDelay(0, [] { return false; });
-    const auto sleeps = clock.getSleeps();
-    ASSERT_EQ(sleeps.size(), 1u);
-    EXPECT_EQ(sleeps[0].milliseconds, 500);
-    EXPECT_TRUE(sleeps[0].cancellable) << "the sleep hands the stop request on to the clock";
+    queueLimit.addBytes(10);
+    EXPECT_EQ(queueLimit.getDelayMilliseconds(), 0) << "one download alone is within its credit";
+    queueLimit.addBytes(210);
+    EXPECT_EQ(queueLimit.getDelayMilliseconds(), 200) << "both together are not";
 }
 
 TEST(SpeedLimit, ConcurrentCallersLoseNoBytes)
@@ -132,7 +147,6 @@ TEST(SpeedLimit, ConcurrentCallersLoseNoBytes)
     FakeClock clock;
     SpeedLimit limit(clock);
     limit.setLimit(1000);
-    clock.advance(1000);
 
     constexpr int threads = 4;
     constexpr int callsPerThread = 375;
@@ -142,52 +156,19 @@ TEST(SpeedLimit, ConcurrentCallersLoseNoBytes)
         {
             limit.setLimit(1000);
             EXPECT_EQ(limit.getLimit(), 1000);
+            limit.getDelayMilliseconds();
         }
     });
     std::vector<std::thread> callers;
     for (int t = 0; t < threads; ++t)
         callers.emplace_back([&] {
             for (int i = 0; i < callsPerThread; ++i)
-                limit.addBytesAndDelay(1);
+                limit.addBytes(1);
         });
     for (auto& caller : callers)
         caller.join();
     done = true;
     limitWriter.join();
 
-    clock.takeSleptMilliseconds();
-    limit.addBytesAndDelay(0);
-    EXPECT_EQ(clock.takeSleptMilliseconds(), threads * callsPerThread - 1000);
-}
-
-TEST(SteadyClock, SleepEndsSoonAfterAStopRequest)
-{
-    auto& clock = MonotonicClock::steady();
-    const auto start = clock.nowMilliseconds();
-    std::atomic<bool> stop { false };
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        stop = true;
-    });
-
-    clock.sleepMilliseconds(5000, [&] { return stop.load(); });
-    const auto slept = clock.nowMilliseconds() - start;
-    stopper.join();
-
-    EXPECT_GE(slept, 30);
-    EXPECT_LT(slept, 1000) << "the stop request must end the sleep";
-}
-
-TEST(SteadyClock, SleepsTheWholeTimeWithoutAStopRequest)
-{
-    auto& clock = MonotonicClock::steady();
-    for (const bool cancellable : { false, true })
-    {
-        const auto start = clock.nowMilliseconds();
-        if (cancellable)
-            clock.sleepMilliseconds(40, [] { return false; });
-        else
-            clock.sleepMilliseconds(40, {});
-        EXPECT_GE(clock.nowMilliseconds() - start, 40) << cancellable;
-    }
+    EXPECT_EQ(limit.getDelayMilliseconds(), threads * callsPerThread);
 }

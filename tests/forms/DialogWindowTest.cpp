@@ -241,6 +241,8 @@ TEST_F(DialogWindowTest, ReturnAndEscapeInTextFields)
                                                                { Kind::dialogButton, SampleForm::okButton } }));
 
     form.reports.clear();
+    // Windows of tests running beside this one may have taken the focus meanwhile.
+    ASSERT_TRUE(focus(name));
     press(form, escapeKey);
     deliverMessages();
     EXPECT_EQ(form.reports, (std::vector<SampleForm::Report> { { Kind::escape, SampleForm::name } }));

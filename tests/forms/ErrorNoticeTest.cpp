@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ErrorNotice.h"
+#include "LogCapture.h"
 
 #include <thread>
 
@@ -22,10 +23,14 @@ protected:
 
 TEST_F(ErrorNoticeTest, OneAlertAtATimeFurtherMessagesOnlyLogged)
 {
+    LogCapture log;
     ErrorNotice::show("disk full");
     ErrorNotice::show("disk still full");
     EXPECT_EQ(shown, juce::StringArray { "disk full" });
     EXPECT_TRUE(ErrorNotice::isAlertOpen());
+    const auto logged = log.getLines().joinIntoString("\n");
+    EXPECT_TRUE(logged.contains("disk full")) << logged;
+    EXPECT_TRUE(logged.contains("disk still full")) << "a message not shown is still logged";
 
     ErrorNotice::alertClosed();
     ErrorNotice::show("database locked");

@@ -145,12 +145,21 @@ TEST_F(FieldReportsTest, ClicksReportAtOnceWithTheNewStateReadable)
         field->listeners.add(&listener);
         auto& button = c.button(*field);
         bool stateWhenReported = false;
-        listener.onReport = [&] { stateWhenReported = button.getToggleState(); };
+        bool clickHandled = false;
+        bool reportedWithinTheClick = false;
+        listener.onReport = [&] {
+            stateWhenReported = button.getToggleState();
+            reportedWithinTheClick = ! clickHandled;
+        };
 
+        // The click is delivered before this marker; a report posted from it would come after.
         button.triggerClick();
+        juce::MessageManager::callAsync([&] { clickHandled = true; });
         deliverMessages();
+        ASSERT_TRUE(clickHandled) << c.what;
         ASSERT_EQ(listener.reports.size(), 1u) << c.what;
         EXPECT_EQ(listener.reports[0], (RecordingListener::Report { c.expected, fieldId })) << c.what;
+        EXPECT_TRUE(reportedWithinTheClick) << c.what << ": reported synchronously";
         EXPECT_EQ(stateWhenReported, button.getClickingTogglesState()) << c.what;
     }
 }

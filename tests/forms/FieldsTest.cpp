@@ -44,6 +44,41 @@ juce::Image paintOverBlack(BaseFormValue& field, int width)
     backdrop.removeChildComponent(&field);
     return image;
 }
+
+juce::Image blankLike(const juce::Component& component)
+{
+    return juce::Image(juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
+}
+
+juce::Image paintSpan(TextSpan& span)
+{
+    auto image = blankLike(span);
+    juce::Graphics g(image);
+    span.paintEntireComponent(g, false);
+    return image;
+}
+
+// The span's text drawn directly, with or without the ellipsis.
+juce::Image drawLine(const TextSpan& span, bool ellipsis)
+{
+    auto image = blankLike(span);
+    juce::Graphics g(image);
+    g.setFont(span.font);
+    g.setColour(span.colour);
+    g.drawText(span.text, span.getLocalBounds(), span.justification, ellipsis);
+    return image;
+}
+
+bool sameImage(const juce::Image& a, const juce::Image& b)
+{
+    if (a.getBounds() != b.getBounds())
+        return false;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt(x, y) != b.getPixelAt(x, y))
+                return false;
+    return true;
+}
 }
 
 TEST_F(FieldsTest, TextFieldRowsAndHeights)
@@ -123,18 +158,19 @@ TEST_F(FieldsTest, ReadOnlyEditorsStayDisabled)
     }
 }
 
-TEST_F(FieldsTest, TextSpanEndsInAnEllipsisAndLetsClicksThrough)
+TEST_F(FieldsTest, TextSpanDefaultsEllipsisAndClicksThrough)
 {
     TextSpan span;
+    EXPECT_EQ(span.text, "");
+    EXPECT_EQ(span.justification, juce::Justification(juce::Justification::left));
+    EXPECT_EQ(span.colour, juce::Colours::white);
+    EXPECT_EQ(span.font.getHeight(), 14.0f);
+
     span.text = "A label far too long for the few pixels it is given";
     span.setSize(60, 20);
-
-    bool clipped = false;
-    juce::GlyphArrangement glyphs;
-    glyphs.addFittedText(span.font, span.text, 0, 0, 60, 20, span.justification, 1, 1.0f);
-    for (int i = 0; i < glyphs.getNumGlyphs(); ++i)
-        clipped = clipped || glyphs.getGlyph(i).getCharacter() == 0x2026 || glyphs.getGlyph(i).getCharacter() == '.';
-    EXPECT_TRUE(clipped) << "the text that does not fit ends in an ellipsis";
+    const auto painted = paintSpan(span);
+    EXPECT_TRUE(sameImage(painted, drawLine(span, true))) << "the text that does not fit ends in an ellipsis";
+    EXPECT_FALSE(sameImage(painted, drawLine(span, false)));
 
     juce::Component parent;
     parent.setSize(100, 40);

@@ -159,6 +159,11 @@ TEST_F(FormLayoutTest, FieldWithoutAPageIsRefusedAndDeleted)
     form.addTab("Only");
     form.currentTab = 1;
     EXPECT_THROW(form.addValue(1, new CheckboxFormValue("Past the last tab", "")), std::logic_error);
+
+    form.currentTab = 0;
+    form.currentSection = -1;
+    EXPECT_THROW(form.addValue(1, new CheckboxFormValue("Before the first section", "")), std::logic_error);
+    EXPECT_TRUE(form.pages[0]->sections.isEmpty());
 }
 
 TEST_F(FormLayoutTest, SampleFormPutsItsFieldsOnThreeTabs)

@@ -160,8 +160,13 @@ TEST_F(ScheduleFormValueTest, EnableFieldSwitchesEverythingAndKeepsTheToggleRule
     EXPECT_FALSE(field.startTime.isEnabled());
     EXPECT_EQ(field.getAlpha(), 0.8f);
 
+    field.setStringValue("1,1,1,1,1,1,1,1,900,1700");
+    EXPECT_FALSE(field.startTime.isEnabled()) << "a text shown in a disabled field enables nothing";
+    EXPECT_FALSE(field.mondayToggle.isEnabled());
+
     field.enableField(true);
     EXPECT_TRUE(field.startTime.isEnabled());
+    EXPECT_TRUE(field.mondayToggle.isEnabled());
     field.setStringValue("0,1,1,1,1,1,1,1,800,1700");
     field.enableField(true);
     EXPECT_FALSE(field.startTime.isEnabled()) << "the schedule stays off while its toggle is off";

@@ -187,14 +187,15 @@ TEST(LanguagePacks, EnglishHoldsExactlyTheWholeVocabulary)
 {
     std::set<std::string> expected(Vocabulary::lookedUpKeys().begin(), Vocabulary::lookedUpKeys().end());
     expected.insert(Vocabulary::furtherEnglishKeys().begin(), Vocabulary::furtherEnglishKeys().end());
-    ASSERT_EQ(expected.size(), 525u) << "the two key lists overlap";
+    ASSERT_EQ(expected.size(), Vocabulary::lookedUpKeys().size() + Vocabulary::furtherEnglishKeys().size())
+        << "the two key lists overlap or repeat a key";
 
     const auto actual = keyNames(englishPack());
     for (const auto& key : expected)
         EXPECT_EQ(actual.count(key), 1u) << "English lacks " << key;
     for (const auto& key : actual)
         EXPECT_EQ(expected.count(key), 1u) << "English has unknown key " << key;
-    EXPECT_EQ(actual.size(), 525u);
+    EXPECT_EQ(actual.size(), expected.size());
 }
 
 TEST(LanguagePacks, EnglishKeepsTheTextsThatAreFixed)

@@ -313,3 +313,66 @@ TEST_F(DbDownloadRowsTest, WithoutTheKeyStoredSecretsAreNotOverwritten)
     ASSERT_EQ(log.getLines().size(), 1);
     EXPECT_TRUE(log.getLines()[0].contains("secret"));
 }
+
+namespace
+{
+// SQLite's file change counter: it moves once for every transaction that changed the file.
+juce::uint32 fileChangeCounter()
+{
+    juce::FileInputStream in(Db::getDatabaseFile());
+    in.setPosition(24);
+    juce::uint8 bytes[4] {};
+    in.read(bytes, 4);
+    return juce::ByteOrder::bigEndianInt(bytes);
+}
+} // namespace
+
+TEST_F(DbDownloadRowsTest, ManyRowsAreOneTransactionAndUnchangedRowsAreNotWrittenAgain)
+{
+    execute("CREATE TABLE row_writes (id TEXT)");
+    execute("CREATE TRIGGER count_writes AFTER INSERT ON downloads BEGIN INSERT INTO row_writes VALUES (NEW.id); END");
+    const auto writes = [this] { return std::stoi(raw("SELECT count(*) FROM row_writes")); };
+
+    std::vector<DownloadInfo> records;
+    for (int i = 0; i < 200; ++i)
+        records.push_back(i % 2 == 0 ? fullRecord("full" + juce::String(i)) : freshRecord("fresh" + juce::String(i)));
+
+    auto counter = fileChangeCounter();
+    db.setDownloads(records);
+    EXPECT_EQ(fileChangeCounter(), counter + 1) << "every row in one transaction";
+    EXPECT_EQ(writes(), 200);
+
+    counter = fileChangeCounter();
+    db.setDownloads(records);
+    EXPECT_TRUE(db.replaceDownload(records[3]));
+    EXPECT_EQ(writes(), 200) << "unchanged rows are not written again";
+    EXPECT_EQ(fileChangeCounter(), counter);
+
+    // A changed record, one whose row was deleted meanwhile, and a new one are written.
+    records[4].chunks.set(1, 99);
+    records[5].headers.set("Cookie", "changed=1");
+    EXPECT_TRUE(db.deleteDownload(records[6].id));
+    records.push_back(freshRecord("new"));
+    db.setDownloads(records);
+    EXPECT_EQ(writes(), 204);
+    auto loaded = db.getDownloads();
+    ASSERT_EQ(loaded.size(), records.size());
+    for (const auto& record : records)
+    {
+        const auto* stored = findById(loaded, record.id);
+        ASSERT_NE(stored, nullptr) << record.id;
+        EXPECT_EQ(fields(*stored), fields(record)) << record.id;
+    }
+
+    // Another instance knows the rows it loaded; a damaged row loads differently from what it
+    // holds, so saving the loaded records writes that one again.
+    execute("UPDATE downloads SET chunks = '1,x' WHERE id = 'full8'");
+    Db::deleteInstance();
+    Db::init();
+    auto& reopened = *Db::getInstance();
+    reopened.encryptionKey = testKey;
+    loaded = reopened.getDownloads();
+    reopened.setDownloads(loaded);
+    EXPECT_EQ(writes(), 205);
+    EXPECT_EQ(raw("SELECT chunks FROM downloads WHERE id = 'full8'"), "1,0");
+}
