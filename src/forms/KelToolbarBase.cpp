@@ -6,18 +6,9 @@ namespace
 {
 const juce::Colour background { 0xff202020 };
 const juce::Colour artworkColour { 0xff000000 };
-
-// The window's top edge never leaves the screen; enough of it stays to be grabbed again.
-constexpr int keepOnScreenTop = 65536;
-constexpr int keepOnScreenLeft = 16;
-constexpr int keepOnScreenBottom = 24;
-constexpr int keepOnScreenRight = 16;
 }
 
-KelToolbarBase::KelToolbarBase()
-{
-    constrainer.setMinimumOnscreenAmounts(keepOnScreenTop, keepOnScreenLeft, keepOnScreenBottom, keepOnScreenRight);
-}
+KelToolbarBase::KelToolbarBase() = default;
 
 KelToolbarBase::~KelToolbarBase()
 {
@@ -96,22 +87,12 @@ void KelToolbarBase::resized()
     }
 }
 
-juce::Component* KelToolbarBase::findTopLevelComponent()
-{
-    juce::Component* top = getParentComponent();
-    while (top != nullptr && top->getParentComponent() != nullptr)
-        top = top->getParentComponent();
-    return top;
-}
-
 void KelToolbarBase::mouseDown(const juce::MouseEvent& event)
 {
-    if (auto* top = findTopLevelComponent())
-        dragger.startDraggingComponent(top, event.getEventRelativeTo(top));
+    windowDragger.startDrag(*this, event);
 }
 
 void KelToolbarBase::mouseDrag(const juce::MouseEvent& event)
 {
-    if (auto* top = findTopLevelComponent())
-        dragger.dragComponent(top, event.getEventRelativeTo(top), &constrainer);
+    windowDragger.drag(*this, event);
 }

@@ -2,6 +2,7 @@
 
 #include "KelToolbarButton.h"
 #include "KelToolbarListener.h"
+#include "TopLevelWindowDragger.h"
 
 #include <map>
 
@@ -31,8 +32,7 @@ public:
     int gap = 0;
     int xMargin = 0;
     int yMargin = 0;
-    juce::ComponentDragger dragger;
-    juce::ComponentBoundsConstrainer constrainer;
+    TopLevelWindowDragger windowDragger;
     juce::Array<KelToolbarListener*> listeners;
 
     static const juce::Colour iconColour;
@@ -42,7 +42,6 @@ protected:
 
 private:
     void buttonClicked(juce::Button* button) override;
-    juce::Component* findTopLevelComponent();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KelToolbarBase)
 };

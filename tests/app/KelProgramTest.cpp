@@ -1,6 +1,11 @@
 // The real kel, started as child processes in a temporary home.
 #include "AppTestSupport.h"
 
+#include "BytePattern.h"
+#include "DownloadListener.h"
+#include "LocalPost.h"
+#include "TestHttpServer.h"
+
 #include "ScopedEnvironmentVariable.h"
 #include "ScreenshotSeed.h"
 #include "Settings.h"
@@ -224,4 +229,42 @@ TEST_F(KelProgramTest, FurtherTerminationSignalsDuringShutDownDoNotCutItShort)
     Db::init();
     EXPECT_EQ(Db::getInstance()->getDownloads().size(), (size_t) seeded.downloadIds.size());
     Db::deleteInstance();
+}
+
+TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
+{
+    KEL_REQUIRE_DISPLAY();
+    {
+        juce::StreamingSocket probe;
+        if (probe.connect("127.0.0.1", DownloadListener::defaultPort, 200))
+            GTEST_SKIP() << "another program listens on the extension's port";
+    }
+    constexpr int64_t size = 3 * 1024 * 1024 + 17;
+    TestHttpServer server;
+    TestHttpServer::File payload;
+    payload.size = size;
+    server.serveFile("/files/payload.bin", payload);
+
+    KelProcess kel({}, errors);
+    ASSERT_TRUE(waitFor([&] { return output().contains("Starting extension service"); }, 30000)) << output();
+    const bool listening = waitFor([] {
+        juce::StreamingSocket probe;
+        return probe.connect("127.0.0.1", DownloadListener::defaultPort, 200);
+    }, 10000);
+    // The extension's port is fixed and shared by everything on this machine.
+    if (! listening && output().contains("already in use"))
+        GTEST_SKIP() << "another program took the extension's port first";
+    ASSERT_TRUE(listening) << output();
+
+    const std::string body = R"({"links":[{"url":")" + server.url("/files/payload.bin") + R"("}]})";
+    const auto reply = postJsonToLocalPort(DownloadListener::defaultPort, body);
+    EXPECT_NE(reply.find("\"Success\":true"), std::string::npos) << reply;
+
+    const auto file = home.getFolder().getChildFile("Downloads").getChildFile("payload.bin");
+    EXPECT_TRUE(waitFor([&] { return output().contains("Finished downloading"); }, 60000)) << output();
+    EXPECT_TRUE(BytePattern::fileMatches(file.getFullPathName().toStdString(), size));
+
+    kel.terminate();
+    EXPECT_EQ(kel.waitForExit(30000), std::optional<int>(0)) << output();
+    EXPECT_FALSE(output().contains("Sanitizer")) << output();
 }

@@ -1,24 +1,65 @@
 #include "ProgramWiring.h"
 
+#include "DialogFactory.h"
+#include "FileIcons.h"
+#include "FileOpener.h"
+#include "KELWindow.h"
+#include "KelComponent.h"
+#include "MainPrompts.h"
+#include "Manager.h"
+#include "SystemClipboardText.h"
+#include "SystemToasts.h"
+#include "WindowActivation.h"
+
 namespace
 {
-// Stands in for the main component until it is built: the window's size, in its colour.
-class PlaceholderContent : public juce::Component
+// What the main component shares with nothing else; it lives as long as the wiring, which
+// outlives the window.
+struct MainWindowServices
 {
-public:
-    PlaceholderContent() { setSize(400, 600); }
-
-    void paint(juce::Graphics& g) override
-    {
-        g.fillAll(getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId));
-    }
+    SystemToasts toasts;
+    DialogFactory dialogs;
+    AlertWindowPrompts prompts;
 };
+
+void showWindow(juce::DocumentWindow& window)
+{
+    if (auto* kelWindow = dynamic_cast<KELWindow*>(&window))
+    {
+        kelWindow->showAndActivate();
+        return;
+    }
+    window.setVisible(true);
+    WindowActivation::activate(window);
+}
+
+SelfUpdate::Environment makeUpdateEnvironment()
+{
+    SelfUpdate::Environment environment;
+    // Opened, never run: the desktop hands the installer to the program made for it.
+    environment.opener = [](const juce::File& installer) { return FileOpener::system().openFile(installer); };
+    // The normal shut-down, which saves every download; safe from the update window's thread.
+    environment.quitRequester = [] { juce::JUCEApplicationBase::quit(); };
+    return environment;
+}
 }
 
 AppWiring makeProgramWiring()
 {
+    auto shared = std::make_shared<MainWindowServices>();
+
     AppWiring wiring;
-    wiring.createContent = [](juce::DocumentWindow&) { return std::make_unique<PlaceholderContent>(); };
-    wiring.deleteViewSingletons = [] {};
+    wiring.createContent = [shared](juce::DocumentWindow& window) -> std::unique_ptr<juce::Component> {
+        KelComponent::Services services { *Manager::getInstance(),
+                                          ClipboardText::system(),
+                                          shared->toasts,
+                                          shared->dialogs,
+                                          shared->prompts,
+                                          dynamic_cast<KelLogger*>(juce::Logger::getCurrentLogger()),
+                                          [&window] { showWindow(window); },
+                                          makeUpdateEnvironment() };
+        return std::make_unique<KelComponent>(std::move(services));
+    };
+    wiring.deleteViewSingletons = [] { FileIcons::deleteInstance(); };
     return wiring;
 }

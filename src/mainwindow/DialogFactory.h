@@ -1,0 +1,24 @@
+#pragma once
+
+#include "DialogComponent.h"
+#include "DownloadInfo.h"
+#include "DownloadRequest.h"
+
+#include <memory>
+
+// Makes the dialogs the main window opens. The main window owns, replaces and opens what it gets;
+// a null result means the dialog is not part of this build, and the command only logs. Tests give
+// their own.
+class DialogFactory
+{
+public:
+    virtual ~DialogFactory() = default;
+
+    // The add-download dialog, empty (it looks at the clipboard itself) or filled from a link.
+    virtual std::unique_ptr<DialogComponent> createAddDownloadDialog();
+    virtual std::unique_ptr<DialogComponent> createAddDownloadDialog(const DownloadRequest::Link& link);
+    virtual std::unique_ptr<DialogComponent> createSettingsDialog();
+    // The login prompt for a download that failed with HTTP 401; it works on its own copy.
+    virtual std::unique_ptr<DialogComponent> createLoginPrompt(const DownloadInfo& download);
+    virtual std::unique_ptr<DialogComponent> createQueueManager();
+};

@@ -1,0 +1,616 @@
+#include "KelComponent.h"
+
+#include "AddDownloadMessage.h"
+#include "DataSizes.h"
+#include "Db.h"
+#include "DbError.h"
+#include "DisplayText.h"
+#include "DownloadListener.h"
+#include "DownloadUpdate.h"
+#include "ErrorNotice.h"
+#include "Filenames.h"
+#include "Languages.h"
+#include "LinkDownloads.h"
+#include "LoginInfo.h"
+#include "MainToolbarCommand.h"
+#include "Scheduler.h"
+#include "Settings.h"
+#include "UpdateChoice.h"
+
+namespace
+{
+juce::String tr(const char* key)
+{
+    return Languages::getInstance()->_get(key);
+}
+
+void log(const juce::String& text)
+{
+    juce::Logger::writeToLog(text);
+}
+
+bool isUnauthorized(int status, int error, int httpErrorCode)
+{
+    return status == DownloadStatus::failed && error == DownloadInfo::httpError && httpErrorCode == 401;
+}
+}
+
+KelComponent::KelComponent(Services servicesToUse)
+    : services(std::move(servicesToUse)),
+      footer(services.manager, services.dialogs),
+      listView(services.manager),
+      tableView(services.manager)
+{
+    setSize(readStoredSize("window_width", defaultWidth), readStoredSize("window_height", defaultHeight));
+
+    if (auto* listener = DownloadListener::getInstanceWithoutCreating())
+        listener->messageListeners.addIfNotAlreadyThere(this);
+    services.manager.addListener(this);
+
+    addAndMakeVisible(toolbar);
+    addAndMakeVisible(listView);
+    addAndMakeVisible(footer);
+    addAndMakeVisible(searchBox);
+    addAndMakeVisible(tooltipWindow);
+    addAndMakeVisible(tableView);
+    tooltipWindow.setOpaque(false);
+
+    footer.addQueueSelectorListener(this);
+    searchBox.addListener(this);
+    toolbar.listeners.add(this);
+    listView.addListener(this);
+
+    searchBox.setIndents(10, 9);
+    searchBox.setFont(searchBox.getFont().boldened());
+    searchBox.placeholderText = tr("Search_Downloads");
+
+    // A link already on the clipboard at start-up was copied before; it is not announced.
+    lastClipboardText = services.clipboard.getText();
+
+    startTimer(tickMilliseconds);
+    setGridMode(Settings::getInt("grid_mode") == 1);
+}
+
+KelComponent::~KelComponent()
+{
+    stopTimer();
+    logViewer.reset();
+    authWindow.reset();
+    settingsWindow.reset();
+    addDownloadWindow.reset();
+
+    services.manager.removeListener(this);
+    if (auto* listener = DownloadListener::getInstanceWithoutCreating())
+        listener->messageListeners.removeFirstMatchingValue(this);
+    listView.removeListener(this);
+    searchBox.removeListener(this);
+}
+
+//==================================================================================================
+// Layout and modes
+
+int KelComponent::readStoredSize(const char* key, int defaultValue)
+{
+    // A damaged value must not shrink the window to nothing.
+    const int stored = Settings::getInt(key);
+    return stored >= 1 ? stored : defaultValue;
+}
+
+void KelComponent::storeSetting(const char* key, long long value)
+{
+    try
+    {
+        Db::getInstance()->setSetting(key, value);
+        layoutWriteFailed = false;
+    }
+    catch (const DbError& error)
+    {
+        // Runs on every pixel of a resize: one line per run of failures is enough.
+        if (! layoutWriteFailed)
+            log("The setting " + juce::String(key) + " could not be stored: " + juce::String::fromUTF8(error.what()));
+        layoutWriteFailed = true;
+    }
+}
+
+void KelComponent::paint(juce::Graphics& g)
+{
+    const bool hasColour = getLookAndFeel().isColourSpecified(juce::ResizableWindow::backgroundColourId);
+    g.fillAll(hasColour ? getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId) : juce::Colours::black);
+}
+
+void KelComponent::resized()
+{
+    storeSetting("window_width", getWidth());
+    storeSetting("window_height", getHeight());
+
+    auto area = getLocalBounds();
+    toolbar.setBounds(area.removeFromTop(juce::jmin(area.getHeight(), toolbarHeight)));
+
+    if (! gridMode)
+    {
+        area.removeFromTop(juce::jmin(area.getHeight(), searchSpacing));
+        const auto row = area.removeFromTop(juce::jmin(area.getHeight(), searchHeight));
+        searchBox.setBounds(searchX, row.getY(), juce::jmax(getWidth() - 2 * searchX, 0), row.getHeight());
+        area.removeFromTop(juce::jmin(area.getHeight(), searchSpacing));
+    }
+
+    footer.setBounds(area.removeFromBottom(juce::jmin(area.getHeight(), footerHeight)));
+
+    if (gridMode)
+        tableView.setBounds(area);
+    else
+        listView.setBounds(area);
+}
+
+void KelComponent::setGridMode(bool grid)
+{
+    storeSetting("grid_mode", grid ? 1 : 0);
+    gridMode = grid;
+    tableView.setVisible(grid);
+    listView.setVisible(! grid);
+    activeList = grid ? static_cast<BaseDownloadList*>(&tableView) : static_cast<BaseDownloadList*>(&listView);
+    resized();
+}
+
+void KelComponent::updateToolbarButtons()
+{
+    const auto selected = activeList->getSelectedStatus();
+    auto& buttons = toolbar.buttons;
+    buttons[MainToolbarCommand::pauseDownloads]->setEnabled(selected.anyNotPaused);
+    buttons[MainToolbarCommand::resumeDownloads]->setEnabled(selected.anyPaused);
+    for (int id : { MainToolbarCommand::scheduleDownloads, MainToolbarCommand::moveUp, MainToolbarCommand::moveDown })
+        buttons[id]->setEnabled(selected.count > 0);
+    buttons[MainToolbarCommand::gridMode]->setEnabled(! gridMode);
+    buttons[MainToolbarCommand::listMode]->setEnabled(gridMode);
+    for (int id : { MainToolbarCommand::addDownload, MainToolbarCommand::settings, MainToolbarCommand::showLog })
+        buttons[id]->setEnabled(true);
+}
+
+//==================================================================================================
+// The tick
+
+void KelComponent::timerCallback()
+{
+    updateToolbarButtons();
+    updateSpeedText();
+    watchClipboard();
+    openWaitingDialogs();
+}
+
+juce::String KelComponent::formatTotalSpeed(const juce::Array<DownloadSummary>& downloads)
+{
+    double total = 0;
+    for (const auto& download : downloads)
+        total += download.downloadRate;
+    return total > 0 ? DataSizes::formatSize(total) + "/s" : juce::String();
+}
+
+void KelComponent::updateSpeedText()
+{
+    footer.setSpeedText(formatTotalSpeed(services.manager.getDownloadSummaries()));
+}
+
+void KelComponent::watchClipboard()
+{
+    if (Settings::getInt("monitor_clipboard_for_links") == 0)
+        return;
+
+    const auto text = services.clipboard.getText();
+    if (text == lastClipboardText || ! Filenames::isProbablyAWebsiteURL(text))
+        return;
+
+    lastClipboardText = text;
+    // The dialog reads the link from the clipboard itself.
+    showToast("Alerts_NewDownload", tr("Alerts_UrlDetected"), Toasts::Icon::success,
+              [](KelComponent& component) { component.openAddDownloadWindow(); });
+}
+
+void KelComponent::showToast(const juce::String& titleKey, const juce::String& message, Toasts::Icon icon,
+                             std::function<void(KelComponent&)> onClick)
+{
+    juce::Component::SafePointer<KelComponent> self(this);
+    services.toasts.show(Languages::getInstance()->_get(titleKey), message, icon, [self, onClick] {
+        if (auto* component = self.getComponent())
+            onClick(*component);
+    });
+}
+
+//==================================================================================================
+// Commands
+
+void KelComponent::toolbarItemClicked(int commandId)
+{
+    switch (commandId)
+    {
+        case MainToolbarCommand::addDownload:
+            openAddDownloadWindow();
+            break;
+        case MainToolbarCommand::resumeDownloads:
+            for (const auto& id : activeList->getSelectedIds())
+                services.manager.resumeDownload(id);
+            break;
+        case MainToolbarCommand::pauseDownloads:
+            for (const auto& id : activeList->getSelectedIds())
+                services.manager.pauseDownload(id);
+            break;
+        case MainToolbarCommand::settings:
+            openSettingsWindow();
+            break;
+        case MainToolbarCommand::scheduleDownloads:
+            scheduleSelection();
+            break;
+        case MainToolbarCommand::showLog:
+            openLogViewer();
+            break;
+        case MainToolbarCommand::moveUp:
+            moveSelectionUp();
+            break;
+        case MainToolbarCommand::moveDown:
+            moveSelectionDown();
+            break;
+        case MainToolbarCommand::gridMode:
+            setGridMode(true);
+            break;
+        case MainToolbarCommand::listMode:
+            setGridMode(false);
+            break;
+        default:
+            break;
+    }
+    activeList->refresh();
+    updateToolbarButtons();
+}
+
+void KelComponent::moveSelectionUp()
+{
+    const auto selectedIds = activeList->getSelectedIds();
+    const auto rows = activeList->getSelectedRowIndexes();
+    for (int i = 0; i < rows.size(); ++i)
+    {
+        // The selected rows that form one block from the top stay where they are.
+        const int row = rows[i];
+        if (row <= i)
+            continue;
+        if (const auto* download = activeList->getShownRow(row))
+            services.manager.moveDownloadUp(download->id);
+    }
+    // The manager's index counts hidden rows too; the selection follows the downloads instead.
+    activeList->refresh();
+    activeList->selectDownloads(selectedIds);
+}
+
+void KelComponent::moveSelectionDown()
+{
+    const auto selectedIds = activeList->getSelectedIds();
+    const auto rows = activeList->getSelectedRowIndexes();
+    const int shown = activeList->getNumShownRows();
+    const int count = rows.size();
+    for (int k = 0; k < count; ++k)
+    {
+        // From the bottom up; the selected block that reaches the last row stays.
+        const int row = rows[count - 1 - k];
+        if (row >= shown - 1 - k)
+            continue;
+        if (const auto* download = activeList->getShownRow(row))
+            services.manager.moveDownloadDown(download->id);
+    }
+    activeList->refresh();
+    activeList->selectDownloads(selectedIds);
+}
+
+void KelComponent::scheduleSelection()
+{
+    const auto ids = activeList->getSelectedIds();
+    if (ids.isEmpty())
+        return;
+    activeList->openScheduleSettingsWindow(ids, Scheduler::getDefault(true, Settings::getString("default_schedule")));
+}
+
+bool KelComponent::isOnScreen(const DialogComponent* dialog)
+{
+    return dialog != nullptr && dialog->getDialogWindow() != nullptr && dialog->getDialogWindow()->isVisible();
+}
+
+bool KelComponent::openDialog(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
+                              const char* titleKey, const char* what)
+{
+    if (dialog == nullptr)
+    {
+        log(juce::String("The ") + what + " is not part of this build");
+        return false;
+    }
+    owner = std::move(dialog);
+    owner->openDialogWindow(Languages::getInstance()->_get(titleKey));
+    return true;
+}
+
+void KelComponent::openSettingsWindow()
+{
+    openDialog(services.dialogs.createSettingsDialog(), settingsWindow, "Header_Settings", "settings dialog");
+}
+
+void KelComponent::openLogViewer()
+{
+    logViewer = std::make_unique<LogViewer>(services.logger);
+    logViewer->openDialogWindow(tr("Header_LogViewer"));
+}
+
+void KelComponent::textEditorTextChanged(juce::TextEditor& editor)
+{
+    for (auto* view : { static_cast<BaseDownloadList*>(&listView), static_cast<BaseDownloadList*>(&tableView) })
+    {
+        view->searchText = editor.getText();
+        view->updateFilteredResults();
+    }
+}
+
+void KelComponent::selectedQueueChanged(int queueId)
+{
+    for (auto* view : { static_cast<BaseDownloadList*>(&listView), static_cast<BaseDownloadList*>(&tableView) })
+    {
+        view->queueFilter = queueId;
+        view->updateFilteredResults();
+    }
+}
+
+void KelComponent::onSelectedRowChanged(DownloadList*)
+{
+    updateToolbarButtons();
+}
+
+//==================================================================================================
+// Incoming links
+
+void KelComponent::handleMessage(const juce::Message& message)
+{
+    const auto* kelMessage = dynamic_cast<const KelMessage*>(&message);
+    if (kelMessage == nullptr || kelMessage->getType() != KelMessage::addDownload)
+        return;
+    if (const auto* addMessage = dynamic_cast<const AddDownloadMessage*>(kelMessage))
+        openAddDownloadWindow(addMessage->getRequest());
+}
+
+void KelComponent::openAddDownloadWindow()
+{
+    openDialog(services.dialogs.createAddDownloadDialog(), addDownloadWindow, "Header_AddDownload",
+               "add-download dialog");
+}
+
+void KelComponent::openAddDownloadWindow(const DownloadRequest& request)
+{
+    if (request.links.size() > 1)
+    {
+        log("A browser request with " + juce::String(request.links.size()) + " links was not acted upon");
+        return;
+    }
+    if (request.links.isEmpty())
+    {
+        log("A browser request without a link was ignored");
+        return;
+    }
+
+    const auto& link = request.links.getReference(0);
+    if (Settings::getInt("add_downloads_using_defaults") != 0)
+    {
+        addWithDefaults(link);
+        return;
+    }
+
+    if (isOnScreen(addDownloadWindow.get()))
+    {
+        // The open dialog holds the user's input; this link opens once it is closed.
+        waitingLinks.push_back(link);
+        log("A browser link waits until the open add-download dialog is closed");
+        return;
+    }
+    openPrefilledAddWindow(link);
+}
+
+void KelComponent::addWithDefaults(const DownloadRequest::Link& link)
+{
+    auto info = LinkDownloads::fromBrowserLink(link);
+    services.manager.addDownload(info);
+    showToast("Download_Added", DisplayText::forFileName(juce::File(info.destination).getFileName()),
+              Toasts::Icon::success, [](KelComponent& component) {
+                  if (component.services.showMainWindow)
+                      component.services.showMainWindow();
+              });
+}
+
+void KelComponent::openPrefilledAddWindow(const DownloadRequest::Link& link)
+{
+    openDialog(services.dialogs.createAddDownloadDialog(link), addDownloadWindow, "Header_AddDownload",
+               "add-download dialog");
+}
+
+bool KelComponent::isInterestedInTextDrag(const juce::String&)
+{
+    return true;
+}
+
+void KelComponent::textDropped(const juce::String& text, int, int)
+{
+    int skipped = 0;
+    const auto links = LinkDownloads::linksInDroppedText(text, skipped);
+    if (skipped > 0)
+        log("Dropped text: " + juce::String(skipped) + " line(s) that are no link were skipped");
+    addDroppedLinks(links);
+}
+
+bool KelComponent::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    return ! LinkDownloads::linksInDroppedEntries(files).isEmpty();
+}
+
+void KelComponent::filesDropped(const juce::StringArray& files, int, int)
+{
+    addDroppedLinks(LinkDownloads::linksInDroppedEntries(files));
+}
+
+void KelComponent::addDroppedLinks(const juce::StringArray& links)
+{
+    if (links.isEmpty())
+        return;
+    juce::Array<DownloadInfo> infos;
+    for (const auto& link : links)
+        infos.add(LinkDownloads::fromDroppedLink(link));
+    services.manager.addDownloads(infos);
+}
+
+//==================================================================================================
+// Engine events
+
+void KelComponent::onDownloadComplete(DownloadStatus status)
+{
+    // The alert switch governs what is shown; clearing and the silent login retry are switches
+    // and rules of their own.
+    const bool alertsOn = Settings::getInt("show_alert_when_download_finishes") != 0;
+    const auto& info = status.info;
+    const auto name = DisplayText::forFileName(juce::File(info.destination).getFileName());
+    const auto showMainWindow = [](KelComponent& component) {
+        if (component.services.showMainWindow)
+            component.services.showMainWindow();
+    };
+
+    if (status.status == DownloadStatus::finished)
+    {
+        if (alertsOn)
+            showToast("Download_Complete", name, Toasts::Icon::success, showMainWindow);
+        if (Settings::getInt("auto_clear_finished_downloads") != 0)
+            services.manager.removeDownload(info.id);
+        return;
+    }
+    if (status.status != DownloadStatus::failed)
+        return;
+
+    if (isUnauthorized(status.status, info.error, info.httpErrorCode))
+    {
+        handleUnauthorized(status, alertsOn);
+        return;
+    }
+    if (alertsOn)
+        showToast("Download_Failed", name, Toasts::Icon::error, showMainWindow);
+}
+
+void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsOn)
+{
+    const auto& info = status.info;
+    const auto saved = Db::getInstance()->getLogin(LoginInfo::domainOf(info.source));
+
+    // A saved login that differs in both parts from the one refused is tried once, silently; a
+    // second refusal then carries that login and asks the user.
+    if (saved != nullptr && saved->username != info.username && saved->password != info.password)
+    {
+        DownloadInfo copy(info);
+        copy.username = saved->username;
+        copy.password = saved->password;
+        copy.needsInfo = true;
+        services.manager.updateDownload(copy);
+        services.manager.resetDownload(info.id);
+        return;
+    }
+    if (! alertsOn)
+        return;
+
+    if (isOnScreen(authWindow.get()))
+    {
+        if (std::find(waitingLogins.begin(), waitingLogins.end(), info.id) == waitingLogins.end())
+            waitingLogins.push_back(info.id);
+        return;
+    }
+    openLoginPrompt(info);
+}
+
+void KelComponent::openLoginPrompt(const DownloadInfo& download)
+{
+    openDialog(services.dialogs.createLoginPrompt(download), authWindow, "Header_AuthRequired", "login prompt");
+}
+
+bool KelComponent::isStillUnauthorized(const juce::String& id)
+{
+    const auto current = services.manager.findDownloadStatus(id);
+    return current.has_value()
+           && isUnauthorized(current->status, current->info.error, current->info.httpErrorCode);
+}
+
+void KelComponent::openWaitingDialogs()
+{
+    if (! waitingLinks.empty() && ! isOnScreen(addDownloadWindow.get()))
+    {
+        const auto link = waitingLinks.front();
+        waitingLinks.pop_front();
+        openPrefilledAddWindow(link);
+    }
+
+    while (! waitingLogins.empty() && ! isOnScreen(authWindow.get()))
+    {
+        const auto id = waitingLogins.front();
+        waitingLogins.pop_front();
+        // A download that left the list, or was retried meanwhile, needs no prompt any more.
+        if (! isStillUnauthorized(id))
+            continue;
+        openLoginPrompt(services.manager.findDownloadStatus(id)->info);
+        break;
+    }
+}
+
+void KelComponent::onNewVersionAvailable(Updater::Info* info, bool manual)
+{
+    if (info == nullptr)
+        return;
+    if (updateInteractionOpen)
+    {
+        log("An update check answered while the update question or window is open; the answer was dropped");
+        return;
+    }
+
+    if (! info->updateAvailable)
+    {
+        log("Already using the latest version (" + juce::String(info->currentVersion) + ")");
+        if (manual)
+            services.prompts.showMessage(tr("Update_ConfirmTitle"), tr("Update_RunningLatest"), tr("Button_OK"));
+        return;
+    }
+
+    log("A new version is available (" + juce::String(info->version) + ")");
+    if (info->version != Settings::getInt("update_skip_version") || manual)
+        askAboutUpdate(*info);
+    else
+        log("User requested to skip this version");
+}
+
+void KelComponent::askAboutUpdate(const Updater::Info& info)
+{
+    // The question and the update window run nested loops in which anything may happen, also
+    // the end of this component: only a still-living component is touched afterwards.
+    juce::Component::SafePointer<KelComponent> self(this);
+    updateInteractionOpen = true;
+    const int choice = services.prompts.askToUpdate();
+    if (self == nullptr)
+        return;
+
+    if (choice == UpdateChoice::updateNow)
+        runUpdateWindow(info);
+    else if (choice == UpdateChoice::skipVersion)
+    {
+        try
+        {
+            Db::getInstance()->setSetting("update_skip_version", (long long) info.version);
+        }
+        catch (const DbError& error)
+        {
+            ErrorNotice::show(juce::String::fromUTF8(error.what()));
+        }
+    }
+
+    if (self != nullptr)
+        updateInteractionOpen = false;
+}
+
+void KelComponent::runUpdateWindow(const Updater::Info& info)
+{
+    // Held here, not by the component: the window must outlive its own modal loop even when the
+    // component goes meanwhile.
+    DownloadUpdate window(info, services.updateEnvironment);
+    window.runThread(juce::Thread::Priority::normal);
+}

@@ -1,0 +1,170 @@
+#pragma once
+
+#include "ClipboardText.h"
+#include "DialogFactory.h"
+#include "DownloadList.h"
+#include "DownloadTable.h"
+#include "FooterComponent.h"
+#include "KelLogger.h"
+#include "KelTextEditor.h"
+#include "KelToolbar.h"
+#include "LogViewer.h"
+#include "MainPrompts.h"
+#include "Manager.h"
+#include "SelfUpdate.h"
+#include "Toasts.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+#include <functional>
+#include <memory>
+
+// The content of the main window: the top toolbar, the search box, the download views (a list
+// and a table, one shown at a time) and the queue footer. It keeps the toolbar in step with the
+// selection, shows the total speed, watches the clipboard for links, takes the links the browser
+// extension hands over or the user drops, and reacts when a download ends or an update check
+// answers. Message thread only.
+//
+// Dialogs it opens are never deleted while the user works in them: a browser link or a login
+// request that finds its dialog on screen waits in line and opens once that dialog is closed.
+class KelComponent : public juce::Component,
+                     public juce::Timer,
+                     public juce::MessageListener,
+                     private KelToolbarListener,
+                     private juce::TextEditor::Listener,
+                     private DownloadList::Listener,
+                     private FooterComponent::QueueSelectorListener,
+                     public Manager::Listener,
+                     public juce::TextDragAndDropTarget,
+                     public juce::FileDragAndDropTarget
+{
+public:
+    // What the component works with; the program passes its own, tests pass fakes.
+    struct Services
+    {
+        Manager& manager;
+        ClipboardText& clipboard;
+        Toasts& toasts;
+        DialogFactory& dialogs;
+        MainPrompts& prompts;
+        KelLogger* logger = nullptr;         // the log the log viewer shows; none shows nothing
+        std::function<void()> showMainWindow; // makes the main window visible and brings it up
+        SelfUpdate::Environment updateEnvironment;
+    };
+
+    static constexpr int tickMilliseconds = 250;
+    static constexpr int defaultWidth = 400;
+    static constexpr int defaultHeight = 600;
+    static constexpr int toolbarHeight = 50;
+    static constexpr int searchSpacing = 10;
+    static constexpr int searchHeight = 32;
+    static constexpr int searchX = 5;
+    static constexpr int footerHeight = 32;
+
+    explicit KelComponent(Services services);
+    ~KelComponent() override;
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    // true: the table is shown; false: the list.
+    void setGridMode(bool grid);
+    bool isGridMode() const { return gridMode; }
+
+    void updateToolbarButtons();
+
+    // The footer's speed text for these downloads: the sum of their rates per second, or nothing
+    // while none transfers.
+    static juce::String formatTotalSpeed(const juce::Array<DownloadSummary>& downloads);
+
+    // The 250 ms tick: buttons, total speed, clipboard watch and the dialogs waiting in line.
+    void timerCallback() override;
+
+    void handleMessage(const juce::Message& message) override;
+    void toolbarItemClicked(int commandId) override;
+
+    void openAddDownloadWindow();
+    void openAddDownloadWindow(const DownloadRequest& request);
+
+    void onDownloadComplete(DownloadStatus status) override;
+    void onNewVersionAvailable(Updater::Info* info, bool manual) override;
+
+    bool isInterestedInTextDrag(const juce::String& text) override;
+    void textDropped(const juce::String& text, int x, int y) override;
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
+
+    KelToolbar& getToolbar() { return toolbar; }
+    FooterComponent& getFooter() { return footer; }
+    DownloadList& getListView() { return listView; }
+    DownloadTable& getTableView() { return tableView; }
+    KelTextEditor& getSearchBox() { return searchBox; }
+    BaseDownloadList& getActiveList() { return *activeList; }
+    DialogComponent* getAddDownloadDialog() const { return addDownloadWindow.get(); }
+    DialogComponent* getSettingsDialog() const { return settingsWindow.get(); }
+    DialogComponent* getLoginPrompt() const { return authWindow.get(); }
+    LogViewer* getLogViewer() const { return logViewer.get(); }
+    int getNumWaitingLinks() const { return (int) waitingLinks.size(); }
+    int getNumWaitingLogins() const { return (int) waitingLogins.size(); }
+
+private:
+    void textEditorTextChanged(juce::TextEditor& editor) override;
+    void onSelectedRowChanged(DownloadList* list) override;
+    void selectedQueueChanged(int queueId) override;
+
+    static int readStoredSize(const char* key, int defaultValue);
+    void storeSetting(const char* key, long long value);
+    void updateSpeedText();
+    void watchClipboard();
+
+    void moveSelectionUp();
+    void moveSelectionDown();
+    void scheduleSelection();
+    void openSettingsWindow();
+    void openLogViewer();
+
+    void addWithDefaults(const DownloadRequest::Link& link);
+    void openPrefilledAddWindow(const DownloadRequest::Link& link);
+    void addDroppedLinks(const juce::StringArray& links);
+
+    void handleUnauthorized(const DownloadStatus& status, bool alertsOn);
+    void openLoginPrompt(const DownloadInfo& download);
+    bool isStillUnauthorized(const juce::String& id);
+    void openWaitingDialogs();
+
+    void askAboutUpdate(const Updater::Info& info);
+    void runUpdateWindow(const Updater::Info& info);
+
+    void showToast(const juce::String& titleKey, const juce::String& message, Toasts::Icon icon,
+                   std::function<void(KelComponent&)> onClick);
+    static bool isOnScreen(const DialogComponent* dialog);
+    bool openDialog(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
+                    const char* titleKey, const char* what);
+
+    Services services;
+
+    KelToolbar toolbar;
+    FooterComponent footer;
+    DownloadList listView;
+    DownloadTable tableView;
+    KelTextEditor searchBox;
+    juce::TooltipWindow tooltipWindow;
+    juce::String lastClipboardText;
+    BaseDownloadList* activeList = nullptr;
+    bool gridMode = false;
+
+    std::unique_ptr<DialogComponent> addDownloadWindow;
+    std::unique_ptr<DialogComponent> settingsWindow;
+    std::unique_ptr<DialogComponent> authWindow;
+    std::unique_ptr<LogViewer> logViewer;
+    // While the update question or the update window is open, another check's result is dropped.
+    bool updateInteractionOpen = false;
+
+    std::deque<DownloadRequest::Link> waitingLinks;
+    std::deque<juce::String> waitingLogins; // download ids, each at most once
+
+    bool layoutWriteFailed = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KelComponent)
+};

@@ -1,0 +1,221 @@
+#include "MainWindowTestSupport.h"
+
+#include "AddDownloadMessage.h"
+#include "DownloadListener.h"
+#include "FakeHeldModifierKeys.h"
+#include "LocalPost.h"
+
+#include <future>
+
+namespace
+{
+DownloadRequest requestWith(std::initializer_list<DownloadRequest::Link> links)
+{
+    DownloadRequest request;
+    for (const auto& link : links)
+        request.links.add(link);
+    return request;
+}
+
+DownloadRequest::Link makeLink(const juce::String& url, const juce::String& filename = {})
+{
+    DownloadRequest::Link result;
+    result.url = url;
+    result.filename = filename;
+    return result;
+}
+}
+
+// Downloads added here must never start: the queue they go to is paused.
+class IncomingLinks : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        manager->setQueuePaused(1, true);
+    }
+
+    std::vector<DownloadStatus> downloads()
+    {
+        std::vector<DownloadStatus> result;
+        for (const auto& id : managerOrder())
+            result.push_back(*manager->findDownloadStatus(id));
+        return result;
+    }
+
+    juce::StringArray sources()
+    {
+        juce::StringArray result;
+        for (const auto& download : downloads())
+            result.add(download.info.source);
+        return result;
+    }
+};
+
+TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
+{
+    downloadsFolder().getChildFile("exists.bin").replaceWithText("old");
+    Db::getInstance()->setLogin("files.example", "alice", "secret");
+    Db::getInstance()->setLogin("bank.example", "bob", "bank-secret");
+
+    auto withReferer = makeLink("http://files.example/r.bin");
+    withReferer.referer = "https://pages.example/";
+    auto withHeaders = makeLink("http://other.example/h.bin");
+    withHeaders.headers.set("Cookie", "session=1");
+
+    struct Case
+    {
+        const char* what;
+        DownloadRequest::Link link;
+        juce::String fileName;
+        juce::String username;
+    };
+    const std::vector<Case> cases {
+        { "name given", makeLink("http://other.example/x/y.zip?x=1", "given.zip"), "given.zip", "" },
+        { "name from the address", makeLink("http://other.example/path/report.pdf"), "report.pdf", "" },
+        { "existing file", makeLink("http://other.example/exists.bin", "exists.bin"), "exists_1.bin", "" },
+        { "referer", withReferer, "r.bin", "alice" },
+        { "headers", withHeaders, "h.bin", "" },
+        { "saved login of the host", makeLink("http://FILES.example:8080/s.bin"), "s.bin", "alice" },
+        { "look-alike host", makeLink("https://bank.example:x@evil.example/f.bin"), "f.bin", "" },
+    };
+
+    auto& main = makeComponent();
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const auto& c = cases[i];
+        main.openAddDownloadWindow(requestWith({ c.link }));
+        const auto added = downloads();
+        ASSERT_EQ(added.size(), i + 1) << c.what;
+        const auto& info = added.back().info;
+        EXPECT_EQ(info.source, c.link.url) << c.what;
+        EXPECT_EQ(juce::File(info.destination), downloadsFolder().getChildFile(c.fileName)) << c.what;
+        EXPECT_EQ(info.username, c.username) << c.what;
+        EXPECT_EQ(info.referer, c.link.referer) << c.what;
+        EXPECT_EQ(info.queueId, 1) << c.what;
+        ASSERT_EQ(toasts.shown.size(), i + 1) << c.what;
+        EXPECT_EQ(toasts.shown.back().title, tr("Download_Added"));
+        EXPECT_EQ(toasts.shown.back().message, c.fileName) << c.what;
+    }
+    EXPECT_EQ(downloads()[4].info.headers["Cookie"], "session=1");
+    EXPECT_TRUE(dialogs.made.isEmpty());
+
+    toasts.click(0);
+    EXPECT_EQ(mainWindowShown, 1);
+}
+
+TEST_F(IncomingLinks, RequestsWithoutExactlyOneLinkAddNothing)
+{
+    auto& main = makeComponent();
+    LogCapture log;
+    main.openAddDownloadWindow(requestWith({ makeLink("http://a.example/1"), makeLink("http://a.example/2") }));
+    main.openAddDownloadWindow(requestWith({}));
+    setSetting("add_downloads_using_defaults", "0");
+    main.openAddDownloadWindow(requestWith({}));
+    EXPECT_TRUE(managerOrder().isEmpty());
+    EXPECT_TRUE(toasts.shown.empty());
+    EXPECT_TRUE(dialogs.made.isEmpty());
+    EXPECT_TRUE(log.getLines().joinIntoString("\n").contains("without a link")) << log.getLines().joinIntoString("\n");
+}
+
+TEST_F(IncomingLinks, WithoutDefaultsEveryLinkGetsItsDialogInTurn)
+{
+    KEL_REQUIRE_DISPLAY();
+    setSetting("add_downloads_using_defaults", "0");
+    auto& main = makeComponent();
+
+    for (const char* url : { "http://a.example/1", "http://a.example/2", "http://a.example/3" })
+        main.handleMessage(AddDownloadMessage(requestWith({ makeLink(url) })));
+    EXPECT_EQ(dialogs.made, juce::StringArray("add http://a.example/1"));
+    EXPECT_EQ(main.getNumWaitingLinks(), 2);
+
+    auto* first = main.getAddDownloadDialog();
+    main.timerCallback();
+    EXPECT_EQ(main.getAddDownloadDialog(), first) << "the open dialog keeps the user's input";
+
+    for (int expected : { 2, 3 })
+    {
+        main.getAddDownloadDialog()->getDialogWindow()->setVisible(false);
+        main.timerCallback();
+        EXPECT_EQ(dialogs.made.size(), expected);
+        EXPECT_EQ(dynamic_cast<TestDialog*>(main.getAddDownloadDialog())->what,
+                  "add http://a.example/" + juce::String(expected));
+    }
+    EXPECT_EQ(main.getNumWaitingLinks(), 0);
+    EXPECT_TRUE(managerOrder().isEmpty());
+}
+
+TEST_F(IncomingLinks, DroppedText)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String text;
+        juce::StringArray added;
+    };
+    const std::vector<Case> cases {
+        { "LF", "http://a.example/1\nhttp://a.example/2", { "http://a.example/1", "http://a.example/2" } },
+        { "CR LF", "http://a.example/1\r\nhttp://a.example/2\r\n", { "http://a.example/1", "http://a.example/2" } },
+        { "blank lines and blanks around", "  http://a.example/1  \n\n \t \nhttp://a.example/2",
+          { "http://a.example/1", "http://a.example/2" } },
+        { "only blanks", "  \n \r\n\t", {} },
+        { "prose", "please fetch\nthe file at example dot com", {} },
+        { "control characters", juce::String("http://a.example/1") + juce::String::charToString(1) + "x", {} },
+        { "quoted", "\"http://a.example/1\"", {} },
+        { "link beside prose", "see this:\nftp://a.example/f.iso", { "ftp://a.example/f.iso" } },
+    };
+
+    auto& main = makeComponent();
+    EXPECT_TRUE(main.isInterestedInTextDrag("anything"));
+    for (const auto& c : cases)
+    {
+        for (const auto& id : managerOrder())
+            manager->removeDownload(id);
+        ASSERT_TRUE(waitUntil([&] { return managerOrder().isEmpty(); }));
+
+        main.textDropped(c.text, 0, 0);
+        EXPECT_EQ(sources(), c.added) << c.what;
+        for (const auto& download : downloads())
+            EXPECT_EQ(juce::File(download.info.destination).getParentDirectory(), downloadsFolder()) << c.what;
+    }
+}
+
+TEST_F(IncomingLinks, DroppedEntriesTakeOnlyLinks)
+{
+    Db::getInstance()->setLogin("a.example", "alice", "secret");
+    auto& main = makeComponent();
+    const juce::StringArray onlyPaths { "/home/user/file.txt", "file:///tmp/x" };
+    EXPECT_FALSE(main.isInterestedInFileDrag(onlyPaths));
+
+    const juce::StringArray mixed { "/home/user/file.txt", "http://a.example/my file.zip" };
+    EXPECT_TRUE(main.isInterestedInFileDrag(mixed));
+    main.filesDropped(mixed, 0, 0);
+    ASSERT_EQ(sources(), juce::StringArray("http://a.example/my%20file.zip"));
+    EXPECT_EQ(downloads()[0].info.username, "alice");
+}
+
+TEST_F(IncomingLinks, BrowserRequestThroughTheListenerEndsInTheManager)
+{
+    auto& main = makeComponent();
+
+    DownloadListener::Options options;
+    options.port = 0;
+    options.heldKeys = std::make_shared<FakeHeldModifierKeys>();
+    options.readSetting = [](const juce::String& name) { return name == "intercept_mode" ? juce::String("1") : juce::String(); };
+    auto listenerOwner = std::make_unique<DownloadListener>(options);
+    auto& listener = *listenerOwner;
+    listener.messageListeners.add(&main);
+    listener.startThread();
+    ASSERT_TRUE(listener.waitUntilListening(5000));
+    const int port = listener.getListeningPort();
+
+    const std::string body = R"({"links":[{"url":"http://127.0.0.1:9/end-to-end.bin"}]})";
+    auto reply = std::async(std::launch::async, [port, body] { return postJsonToLocalPort(port, body); });
+
+    EXPECT_TRUE(waitUntil([&] { return sources().contains("http://127.0.0.1:9/end-to-end.bin"); }));
+    const auto answer = reply.get();
+    EXPECT_NE(answer.find("true"), std::string::npos) << answer;
+    listener.messageListeners.removeAllInstancesOf(&main);
+    listenerOwner.reset();
+}
