@@ -21,6 +21,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -68,6 +69,13 @@ protected:
         environment.checkForUpdates = false;
         manager = std::make_unique<Manager>(environment);
         manager->init();
+    }
+
+    // Windows need the display that scripts/test starts.
+    static bool hasDisplay()
+    {
+        const auto* display = std::getenv("DISPLAY");
+        return display != nullptr && *display != 0;
     }
 
     // Runs the message loop, so that posted field reports and typing pauses arrive.
