@@ -61,5 +61,14 @@ void SimpleListBox::selectedRowsChanged(int)
 
 void SimpleListBox::notifyListeners()
 {
-    listeners.call([this](Listener& listener) { listener.onSelectedItemsChanged(this); });
+    // A listener may remove itself or another listener, or delete this list, while it is told.
+    const juce::Component::SafePointer<SimpleListBox> self(this);
+    const auto toTell = listeners;
+    for (auto* listener : toTell)
+    {
+        if (self == nullptr)
+            return;
+        if (listeners.contains(listener))
+            listener->onSelectedItemsChanged(this);
+    }
 }

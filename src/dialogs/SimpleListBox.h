@@ -30,8 +30,8 @@ public:
     // The rows; call updateContent() after changing them.
     std::vector<Item> items;
 
-    void addListener(Listener* listener) { listeners.add(listener); }
-    void removeListener(Listener* listener) { listeners.remove(listener); }
+    void addListener(Listener* listener) { listeners.addIfNotAlreadyThere(listener); }
+    void removeListener(Listener* listener) { listeners.removeFirstMatchingValue(listener); }
 
     // Makes row the only selected row (none when it is out of range) and always tells the listeners.
     void setSelectedRow(int row);
@@ -47,6 +47,6 @@ private:
 
     void notifyListeners();
 
-    juce::ListenerList<Listener> listeners;
+    juce::Array<Listener*> listeners; // not owned
     bool holdNotifications = false;
 };
