@@ -47,7 +47,7 @@ TEST_F(ExtensionDetailsTest, APanelWithoutLogoKeepsItsButtonAndAnEmptyAddressDoe
     EXPECT_EQ(panel.button.getBounds(), juce::Rectangle<int>(20, 170, 143, 35));
     panel.button.triggerClick();
     pump(50);
-    EXPECT_TRUE(opener.getOpenedWebAddresses().isEmpty());
+    EXPECT_TRUE(opener.getWebAddresses().isEmpty());
 }
 
 TEST_F(ExtensionDetailsTest, AClickOpensThatBrowsersAddressOnceAndTheDialogStays)
@@ -59,7 +59,7 @@ TEST_F(ExtensionDetailsTest, AClickOpensThatBrowsersAddressOnceAndTheDialogStays
     details.firefoxPanel.button.triggerClick();
     pump(50);
 
-    EXPECT_EQ(opener.getOpenedWebAddresses(), juce::StringArray { ExtensionDetails::firefoxStoreUrl() });
+    EXPECT_EQ(opener.getWebAddresses(), juce::StringArray { ExtensionDetails::firefoxStoreUrl() });
     if (hasDisplay())
     {
         ASSERT_NE(details.getDialogWindow(), nullptr);
@@ -112,13 +112,22 @@ TEST_F(ExtensionDetailsTest, BrowserSetupKeepsOneHelpDialogOwnedByTheSettings)
     EXPECT_EQ(second.getComponent(), nullptr);
 }
 
-TEST_F(ExtensionDetailsTest, OkClosesTheSettingsWindowAndLeavesTheTableAsItWas)
+TEST_F(ExtensionDetailsTest, EscapeHidesAndOkClosesTheSettingsWindowAndTheTableStaysAsItWas)
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs the test display";
     startManager();
     const auto rowsBefore = tableRows("settings");
     auto settings = std::make_unique<AppSettings>(*manager, opener, typingPause);
+    auto* window = settings->openDialogWindow("Settings");
+    pump();
+
+    ASSERT_NE(window->getPeer(), nullptr);
+    window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
+    pump();
+    EXPECT_EQ(settings->getDialogWindow(), window); // only hidden
+    EXPECT_FALSE(window->isVisible());
+
     settings->openDialogWindow("Settings");
     pump();
 
