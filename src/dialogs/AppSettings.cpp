@@ -5,7 +5,7 @@
 #include "ComboFormValue.h"
 #include "DownloadSpeedLimitValue.h"
 #include "FolderChooserFormValue.h"
-#include "GuardedStore.h"
+#include "SettingWrite.h"
 #include "PasswordFormValue.h"
 #include "ProxyPortRules.h"
 #include "ReadOnlyTextFormValue.h"
@@ -250,7 +250,7 @@ void AppSettings::storeChoice(int fieldId)
 
     const auto key = keyOf(fieldId);
     const long long value = isCheckbox(fieldId) ? (field->getBoolValue() ? 1 : 0) : field->getIntValue();
-    if (!GuardedStore::run([&] { storeNumber(key, value); }))
+    if (!SettingWrite::run([&] { storeNumber(key, value); }))
     {
         // The field goes back to what is stored, so it never shows a choice that is not in force.
         if (isCheckbox(fieldId))
@@ -282,7 +282,7 @@ void AppSettings::storeText(int fieldId, bool leaving)
         case AppSettingsField::proxyPort:        storeProxyPort(text, leaving); break;
         case AppSettingsField::proxyUsername:
         case AppSettingsField::proxyPassword:
-            GuardedStore::run([&] { Settings::set(keyOf(fieldId), text, true); });
+            SettingWrite::run([&] { Settings::set(keyOf(fieldId), text, true); });
             break;
         default: break;
     }
@@ -292,7 +292,7 @@ void AppSettings::storeDownloadLocation(const juce::String& text, bool leaving)
 {
     if (!canBeDownloadFolder(text))
         return refuse("EditCategory_InvalidLocation", leaving);
-    GuardedStore::run([&] { Settings::set("download_location", text, false); });
+    SettingWrite::run([&] { Settings::set("download_location", text, false); });
 }
 
 void AppSettings::storeProxyAddress(const juce::String& text, bool leaving)
@@ -300,7 +300,7 @@ void AppSettings::storeProxyAddress(const juce::String& text, bool leaving)
     // A login in the address would be stored in the clear; its own fields are stored encrypted.
     if (ProxyPortRules::hasUserInfo(text))
         return refuse("Settings_ProxyAddressHasLogin", leaving);
-    if (!GuardedStore::run([&] { Settings::set("proxy_address", text, false); }))
+    if (!SettingWrite::run([&] { Settings::set("proxy_address", text, false); }))
         return;
 
     if (const auto port = Settings::getProxyAddressPort(text); port != 0)
@@ -313,7 +313,7 @@ void AppSettings::storeProxyPort(const juce::String& text, bool leaving)
     {
         // While the user types, only a complete port is stored and the text is left alone.
         if (const auto port = ProxyPortRules::portForTypedText(text))
-            GuardedStore::run([&] { storeNumber("proxy_port", *port); });
+            SettingWrite::run([&] { storeNumber("proxy_port", *port); });
         return;
     }
 
@@ -340,7 +340,7 @@ void AppSettings::putProxyPort(int port)
     if (auto* field = findValue(AppSettingsField::proxyPort))
         field->setStringValue(juce::String(port));
     if (juce::String(port) != Settings::getString("proxy_port"))
-        GuardedStore::run([&] { storeNumber("proxy_port", port); });
+        SettingWrite::run([&] { storeNumber("proxy_port", port); });
 }
 
 void AppSettings::refuse(const juce::String& messageKey, bool leaving)

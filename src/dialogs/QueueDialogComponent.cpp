@@ -1,6 +1,6 @@
 #include "QueueDialogComponent.h"
 
-#include "GuardedStore.h"
+#include "SettingWrite.h"
 #include "Languages.h"
 #include "QueueSettingsToolbarCommand.h"
 
@@ -123,7 +123,7 @@ void QueueDialogComponent::addQueue()
     info.paused = false;
     info.maxDownloadRate = -1;
     info.overrideDownloadLocation = false;
-    if (!GuardedStore::run([&] { manager.addQueue(info); }))
+    if (!SettingWrite::run([&] { manager.addQueue(info); }))
         return;
 
     manager.notifyQueuesUpdated();
@@ -139,7 +139,7 @@ void QueueDialogComponent::deleteQueue()
         queueSettings.leaveEditedFields();
         // The manager moves the queue's downloads, running ones included, to the main queue.
         bool deleted = false;
-        GuardedStore::run([&] { deleted = manager.deleteQueue(queueId); });
+        SettingWrite::run([&] { deleted = manager.deleteQueue(queueId); });
         if (deleted)
             manager.notifyQueuesUpdated();
     }

@@ -2,7 +2,7 @@
 
 #include "CheckboxFormValue.h"
 #include "DownloadSpeedLimitValue.h"
-#include "GuardedStore.h"
+#include "SettingWrite.h"
 #include "Languages.h"
 #include "Manager.h"
 #include "ScheduleFormValue.h"
@@ -148,7 +148,7 @@ void QueueSettingsComponent::storeEdit(const std::function<void(QueueInfo&)>& ed
     if (sameQueue(edited, *stored))
         return;
 
-    if (!GuardedStore::run([&] { manager.updateQueue(edited); }))
+    if (!SettingWrite::run([&] { manager.updateQueue(edited); }))
         return;
     *queueInfo = edited;
     manager.notifyQueuesUpdated();

@@ -1,6 +1,6 @@
 #include "ScheduleSettings.h"
 
-#include "GuardedStore.h"
+#include "SettingWrite.h"
 #include "Languages.h"
 #include "Manager.h"
 #include "ScheduleFormValue.h"
@@ -50,6 +50,6 @@ void ScheduleSettings::applySchedule()
     const auto scheduleText = field->getStringValue();
     for (const auto& id : downloadIds)
     {
-        GuardedStore::run([&] { manager.setDownloadSchedule(id, scheduleText); });
+        SettingWrite::run([&] { manager.setDownloadSchedule(id, scheduleText); });
     }
 }
