@@ -14,7 +14,7 @@ protected:
     void SetUp() override
     {
         QueueSettingsDialogsFixture::SetUp();
-        startManager();
+        start();
     }
 
     void TearDown() override

@@ -73,15 +73,15 @@ TEST_F(ExtensionDetailsTest, BrowserSetupKeepsOneHelpDialogOwnedByTheSettings)
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs the test display";
-    startManager();
-    auto settings = std::make_unique<AppSettings>(*manager, opener, typingPause);
-    settings->openDialogWindow("Settings");
+    start();
+    auto settingsDialog = std::make_unique<AppSettings>(*manager, opener, typingPause);
+    settingsDialog->openDialogWindow("Settings");
     pump(50);
 
-    settings->findDialogButton(AppSettingsButton::browserSetup)->triggerClick();
+    settingsDialog->findDialogButton(AppSettingsButton::browserSetup)->triggerClick();
     pump(50);
-    ASSERT_NE(settings->extensionDetails, nullptr);
-    juce::Component::SafePointer<ExtensionDetails> first(settings->extensionDetails.get());
+    ASSERT_NE(settingsDialog->extensionDetails, nullptr);
+    juce::Component::SafePointer<ExtensionDetails> first(settingsDialog->extensionDetails.get());
     auto* firstWindow = first->getDialogWindow();
     ASSERT_NE(firstWindow, nullptr);
     EXPECT_TRUE(firstWindow->isCurrentlyModal());
@@ -89,11 +89,11 @@ TEST_F(ExtensionDetailsTest, BrowserSetupKeepsOneHelpDialogOwnedByTheSettings)
     // Closed by its window (only hidden), then opened again.
     firstWindow->setVisible(false);
     pump(50);
-    settings->findDialogButton(AppSettingsButton::browserSetup)->triggerClick();
+    settingsDialog->findDialogButton(AppSettingsButton::browserSetup)->triggerClick();
     pump(50);
     EXPECT_EQ(first.getComponent(), nullptr);
-    ASSERT_NE(settings->extensionDetails, nullptr);
-    juce::Component::SafePointer<ExtensionDetails> second(settings->extensionDetails.get());
+    ASSERT_NE(settingsDialog->extensionDetails, nullptr);
+    juce::Component::SafePointer<ExtensionDetails> second(settingsDialog->extensionDetails.get());
     ASSERT_NE(second->getDialogWindow(), nullptr);
     EXPECT_TRUE(second->getDialogWindow()->isVisible());
 
@@ -108,7 +108,7 @@ TEST_F(ExtensionDetailsTest, BrowserSetupKeepsOneHelpDialogOwnedByTheSettings)
 
     second->getDialogWindow()->setVisible(false);
     pump(50);
-    settings.reset();
+    settingsDialog.reset();
     EXPECT_EQ(second.getComponent(), nullptr);
 }
 
@@ -116,24 +116,24 @@ TEST_F(ExtensionDetailsTest, EscapeHidesAndOkClosesTheSettingsWindowAndTheTableS
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs the test display";
-    startManager();
+    start();
     const auto rowsBefore = tableRows("settings");
-    auto settings = std::make_unique<AppSettings>(*manager, opener, typingPause);
-    auto* window = settings->openDialogWindow("Settings");
+    auto settingsDialog = std::make_unique<AppSettings>(*manager, opener, typingPause);
+    auto* window = settingsDialog->openDialogWindow("Settings");
     pump();
 
     ASSERT_NE(window->getPeer(), nullptr);
     window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::escapeKey));
     pump();
-    EXPECT_EQ(settings->getDialogWindow(), window); // only hidden
+    EXPECT_EQ(settingsDialog->getDialogWindow(), window); // only hidden
     EXPECT_FALSE(window->isVisible());
 
-    settings->openDialogWindow("Settings");
+    settingsDialog->openDialogWindow("Settings");
     pump();
 
-    settings->findDialogButton(AppSettingsButton::ok)->triggerClick();
+    settingsDialog->findDialogButton(AppSettingsButton::ok)->triggerClick();
     pump();
-    EXPECT_EQ(settings->getDialogWindow(), nullptr);
-    settings.reset();
+    EXPECT_EQ(settingsDialog->getDialogWindow(), nullptr);
+    settingsDialog.reset();
     EXPECT_EQ(tableRows("settings"), rowsBefore);
 }

@@ -32,15 +32,6 @@ protected:
         QueueSettingsDialogsFixture::TearDown();
     }
 
-    static void storeQueue(int id, const juce::String& name, int rate = -1)
-    {
-        QueueInfo queue;
-        queue.id = id;
-        queue.name = name;
-        queue.maxDownloadRate = rate;
-        Db::getInstance()->insertQueueWithId(queue);
-    }
-
     BaseFormValue& field(int fieldId) { return *dialog->queueSettings.findValue(fieldId); }
     juce::TextEditor& nameEditor() { return dynamic_cast<TextFormValue&>(field(QueueSettingsField::name)).editor; }
     KelToolbarButton& toolbarButton(int command) { return *dialog->toolbar.buttons.at(command); }
@@ -59,8 +50,8 @@ protected:
 TEST_F(QueueDialogComponentTest, OpeningShowsTheMainQueueAndStoresNothing)
 {
     storeQueue(1, "<main>");
-    storeQueue(2, "Night", 1048576);
-    startManager();
+    storeQueue(2, "Night", false, 1048576);
+    start();
     const auto queuesBefore = tableRows("queues");
     QueuesUpdatedCounter counter;
     manager->addListener(&counter);
@@ -98,7 +89,7 @@ TEST_F(QueueDialogComponentTest, OpeningShowsTheMainQueueAndStoresNothing)
 
 TEST_F(QueueDialogComponentTest, AClickOnTheEmptyListHidesTheForm)
 {
-    startManager();
+    start();
     openDialog();
 
     dialog->queueList.setSelectedRow(-1); // what a click below the rows does
@@ -112,7 +103,7 @@ TEST_F(QueueDialogComponentTest, TypedNameIsStoredOnceAfterThePauseAndOthersHear
 {
     storeQueue(1, "<main>");
     storeQueue(2, "Night");
-    startManager();
+    start();
     openDialog();
     select(1);
     QueuesUpdatedCounter counter;
@@ -142,7 +133,7 @@ TEST_F(QueueDialogComponentTest, EmptiedNameBecomesAUniqueNameOnlyWhenTheUserLea
     storeQueue(1, "<main>");
     storeQueue(2, uniqueName(1));
     storeQueue(3, "Other");
-    startManager();
+    start();
     openDialog();
     select(2);
 
@@ -173,8 +164,8 @@ TEST_F(QueueDialogComponentTest, EmptiedNameBecomesAUniqueNameOnlyWhenTheUserLea
 TEST_F(QueueDialogComponentTest, ChoicesStoreOnlyTheEditedValueAtOnce)
 {
     storeQueue(1, "<main>");
-    storeQueue(2, "Night", 1048576);
-    startManager();
+    storeQueue(2, "Night", false, 1048576);
+    start();
     openDialog();
     select(1);
 
@@ -215,7 +206,7 @@ TEST_F(QueueDialogComponentTest, ANameTypedBeforeAClickIsStoredFirst)
 {
     storeQueue(1, "<main>");
     storeQueue(2, "Night");
-    startManager();
+    start();
     openDialog();
     select(1);
 
@@ -231,7 +222,7 @@ TEST_F(QueueDialogComponentTest, ANameTypedBeforeAClickIsStoredFirst)
 
 TEST_F(QueueDialogComponentTest, AddingNamesTheQueueAndSelectsIt)
 {
-    startManager();
+    start();
     openDialog();
 
     toolbarButton(QueueSettingsToolbarCommand::addQueue).triggerClick();
@@ -252,7 +243,7 @@ TEST_F(QueueDialogComponentTest, DeletingMovesEveryDownloadOfTheQueueToTheMainQu
 {
     storeQueue(1, "<main>");
     storeQueue(2, "Night");
-    startManager();
+    start();
     auto running = trickleRecord("running.bin", 2);
     auto paused = trickleRecord("paused.bin", 2);
     paused.paused = true;
@@ -284,7 +275,7 @@ TEST_F(QueueDialogComponentTest, AFailingDatabaseShowsAMessageAndChangesNothing)
 {
     storeQueue(1, "<main>");
     storeQueue(2, "Night");
-    startManager();
+    start();
     openDialog();
     select(1);
     execute("CREATE TRIGGER refuse_update BEFORE UPDATE ON queues BEGIN SELECT RAISE(ABORT, 'refused by test'); END;");

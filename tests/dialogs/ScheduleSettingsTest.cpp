@@ -16,11 +16,11 @@ protected:
         QueueSettingsDialogsFixture::SetUp();
         if (!hasDisplay())
             GTEST_SKIP() << "OK and Cancel act on a showing dialog: needs the test display";
-        startManager();
+        start();
         for (const auto* name : { "a.bin", "b.bin", "c.bin" })
         {
             DownloadInfo info("https://files.invalid/" + juce::String(name),
-                              home.getFolder().getChildFile("Downloads").getChildFile(name).getFullPathName(), 1);
+                              folder().getChildFile(name).getFullPathName(), 1);
             info.paused = true;
             manager->addDownload(info);
             manager->setDownloadSchedule(info.id, weekNights);
