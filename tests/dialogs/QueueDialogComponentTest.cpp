@@ -308,3 +308,27 @@ TEST_F(QueueDialogComponentTest, AFailingDatabaseShowsAMessageAndChangesNothing)
     leave(nameEditor());
     EXPECT_EQ(storedName(2), "Later");
 }
+
+TEST_F(QueueDialogComponentTest, ANameBeingTypedIsStoredWhenTheDialogCloses)
+{
+    storeQueue(1, "<main>");
+    storeQueue(2, "Night");
+    start();
+    openDialog();
+    select(1);
+    if (hasDisplay())
+        dialog->openDialogWindow("Queues");
+
+    clear(nameEditor());
+    typeInto(nameEditor(), "Dawn");
+    dialog->closeButton.triggerClick();
+    pump(1);
+    EXPECT_EQ(storedName(2), "Dawn");
+    EXPECT_EQ(dialog->getDialogWindow(), nullptr);
+
+    // Typed, then the dialog deleted before the pause.
+    clear(nameEditor());
+    typeInto(nameEditor(), "Dusk");
+    dialog.reset();
+    EXPECT_EQ(storedName(2), "Dusk");
+}
