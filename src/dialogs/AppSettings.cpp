@@ -21,11 +21,6 @@
 
 namespace
 {
-juce::String translate(const char* key)
-{
-    return Languages::getInstance()->_get(key);
-}
-
 // The setting each storing field shows; "" for fields that store nothing.
 const char* keyOf(int fieldId)
 {
@@ -54,9 +49,9 @@ const char* keyOf(int fieldId)
 
 bool isCheckbox(int fieldId)
 {
-    return fieldId == AppSettingsField::proxyEnabled || fieldId == AppSettingsField::hideMainWindowOnStartup
-           || fieldId == AppSettingsField::monitorClipboardForLinks || fieldId == AppSettingsField::autoClearFinishedDownloads
-           || fieldId == AppSettingsField::showAlertWhenDownloadFinishes;
+    using namespace AppSettingsField;
+    return fieldId == proxyEnabled || fieldId == hideMainWindowOnStartup || fieldId == monitorClipboardForLinks
+           || fieldId == autoClearFinishedDownloads || fieldId == showAlertWhenDownloadFinishes;
 }
 
 bool isEncrypted(int fieldId)
@@ -93,8 +88,9 @@ AppSettings::AppSettings(Manager& manager, FileOpener& fileOpener, int typingPau
 {
     addFields(manager);
     loadFields();
-    addDialogButton(translate("Button_OK"), AppSettingsButton::ok, false);
-    addDialogButton(translate("Button_BrowserSetup"), AppSettingsButton::browserSetup, true);
+    auto* languages = Languages::getInstance();
+    addDialogButton(languages->_get("Button_OK"), AppSettingsButton::ok, false);
+    addDialogButton(languages->_get("Button_BrowserSetup"), AppSettingsButton::browserSetup, true);
     defaultButtonId = AppSettingsButton::ok;
     listenToTextEditors(true);
 }
@@ -108,88 +104,103 @@ AppSettings::~AppSettings()
 
 void AppSettings::addFields(Manager& manager)
 {
-    addTab(translate("Tabs_General"));
-    addTab(translate("Tabs_Downloads"));
-    addTab(translate("Tabs_Proxy"));
-    addTab(translate("Tabs_About"));
+    using namespace AppSettingsField;
+    auto* languages = Languages::getInstance();
+    addTab(languages->_get("Tabs_General"));
+    addTab(languages->_get("Tabs_Downloads"));
+    addTab(languages->_get("Tabs_Proxy"));
+    addTab(languages->_get("Tabs_About"));
 
-    addValue(AppSettingsField::downloadLocation, new FolderChooserFormValue(translate("Settings_DownloadLocation"), {}));
-    addValue(AppSettingsField::defaultQueue,
-             new ComboFormValue(translate("Settings_DefaultQueue"), {}, BaseSettingsComponent::getQueues(manager)));
+    addValue(downloadLocation, new FolderChooserFormValue(languages->_get("Settings_DownloadLocation"), {}));
+    addValue(defaultQueue,
+             new ComboFormValue(languages->_get("Settings_DefaultQueue"), {}, BaseSettingsComponent::getQueues(manager)));
     ++currentSection;
-    addValue(AppSettingsField::hideMainWindowOnStartup, new CheckboxFormValue(translate("Settings_HideMainWindow"), {}));
-    addValue(AppSettingsField::monitorClipboardForLinks, new CheckboxFormValue(translate("Monitor_ShowCBAlert"), {}));
-    addValue(AppSettingsField::showAlertWhenDownloadFinishes,
-             new CheckboxFormValue(translate("Settings_DownloadFinishedAlert"), {}));
-    addValue(AppSettingsField::autoClearFinishedDownloads, new CheckboxFormValue(translate("Settings_AutoRemoveCompleted"), {}));
+    addValue(hideMainWindowOnStartup, new CheckboxFormValue(languages->_get("Settings_HideMainWindow"), {}));
+    addValue(monitorClipboardForLinks, new CheckboxFormValue(languages->_get("Monitor_ShowCBAlert"), {}));
+    addValue(showAlertWhenDownloadFinishes,
+             new CheckboxFormValue(languages->_get("Settings_DownloadFinishedAlert"), {}));
+    addValue(autoClearFinishedDownloads, new CheckboxFormValue(languages->_get("Settings_AutoRemoveCompleted"), {}));
 
     ++currentTab;
     currentSection = 0;
-    addValue(AppSettingsField::interceptMode,
-             new ComboFormValue(translate("Monitor_InterceptMode"), {},
-                                { { translate("Monitor_AlwaysIntercept"), Settings::alwaysIntercept },
-                                  { translate("Monitor_NeverIntercept"), Settings::neverIntercept } }));
+    addValue(interceptMode,
+             new ComboFormValue(languages->_get("Monitor_InterceptMode"), {},
+                                { { languages->_get("Monitor_AlwaysIntercept"), Settings::alwaysIntercept },
+                                  { languages->_get("Monitor_NeverIntercept"), Settings::neverIntercept } }));
     // Key names are the keys' own labels, not words to translate.
-    addValue(AppSettingsField::interceptKey,
-             new ComboFormValue(translate("Monitor_InterceptKey"), {},
+    addValue(interceptKey,
+             new ComboFormValue(languages->_get("Monitor_InterceptKey"), {},
                                 { { "Alt", Settings::altKey },
                                   { "Ctrl", Settings::ctrlKey },
                                   { "Command", Settings::commandKey },
                                   { "Shift", Settings::shiftKey } }));
     ++currentSection;
-    addValue(AppSettingsField::maxConcurrentDownloads,
-             new ComboFormValue(translate("Network_MaxDownloads"), {}, BaseSettingsComponent::getComboRange(20)));
-    addValue(AppSettingsField::maxConnectionsPerDownload,
-             new ComboFormValue(translate("Network_MaxConnections"), {}, BaseSettingsComponent::getComboRange(32)));
+    addValue(maxConcurrentDownloads,
+             new ComboFormValue(languages->_get("Network_MaxDownloads"), {}, BaseSettingsComponent::getComboRange(20)));
+    addValue(maxConnectionsPerDownload,
+             new ComboFormValue(languages->_get("Network_MaxConnections"), {}, BaseSettingsComponent::getComboRange(32)));
     ++currentSection;
-    addValue(AppSettingsField::maxDownloadRate, new DownloadSpeedLimitValue(translate("Misc_LimitDesc"), {}));
+    addValue(maxDownloadRate, new DownloadSpeedLimitValue(languages->_get("Misc_LimitDesc"), {}));
 
     ++currentTab;
     currentSection = 0;
-    addValue(AppSettingsField::proxyEnabled, new CheckboxFormValue(translate("Proxy_UseProxy"), {}));
-    addValue(AppSettingsField::proxyType,
-             new ComboFormValue(translate("Proxy_Type"), {},
-                                { { "HTTP", Settings::httpProxy }, { "Socks4", Settings::socks4Proxy }, { "Socks5", Settings::socks5Proxy } }));
-    addValue(AppSettingsField::proxyAddress, new TextFormValue(translate("Proxy_Address"), {}));
-    addValue(AppSettingsField::proxyPort, new TextFormValue(translate("Proxy_Port"), {}));
+    addValue(proxyEnabled, new CheckboxFormValue(languages->_get("Proxy_UseProxy"), {}));
+    addValue(proxyType,
+             new ComboFormValue(languages->_get("Proxy_Type"), {},
+                                { { "HTTP", Settings::httpProxy },
+                                  { "Socks4", Settings::socks4Proxy },
+                                  { "Socks5", Settings::socks5Proxy } }));
+    addValue(proxyAddress, new TextFormValue(languages->_get("Proxy_Address"), {}));
+    addValue(proxyPort, new TextFormValue(languages->_get("Proxy_Port"), {}));
     ++currentSection;
-    addValue(AppSettingsField::proxyUsername, new TextFormValue(translate("Proxy_Username"), {}));
-    addValue(AppSettingsField::proxyPassword, new PasswordFormValue(translate("Proxy_Password"), {}));
+    addValue(proxyUsername, new TextFormValue(languages->_get("Proxy_Username"), {}));
+    addValue(proxyPassword, new PasswordFormValue(languages->_get("Proxy_Password"), {}));
 
     ++currentTab;
     currentSection = 0;
-    addValue(AppSettingsField::version, new ReadOnlyTextFormValue(translate("Settings_Version"), {}));
-    addValue(AppSettingsField::buildDate, new ReadOnlyTextFormValue(translate("Settings_BuildDate"), {}));
+    addValue(version, new ReadOnlyTextFormValue(languages->_get("Settings_Version"), {}));
+    addValue(buildDate, new ReadOnlyTextFormValue(languages->_get("Settings_BuildDate"), {}));
 }
 
 void AppSettings::loadFields()
 {
-    auto set = [this](int fieldId, auto&& apply) {
-        if (auto* field = findValue(fieldId))
-            apply(*field);
-    };
-    auto selectStored = [&](int fieldId) { set(fieldId, [&](BaseFormValue& field) { field.setIntValue(Settings::getInt(keyOf(fieldId))); }); };
-    auto tickStored = [&](int fieldId) { set(fieldId, [&](BaseFormValue& field) { field.setBoolValue(Settings::getInt(keyOf(fieldId)) == 1); }); };
-    auto showStored = [&](int fieldId) { set(fieldId, [&](BaseFormValue& field) { field.setStringValue(storedTextOf(fieldId)); }); };
-
-    for (auto fieldId : { AppSettingsField::defaultQueue, AppSettingsField::maxDownloadRate, AppSettingsField::maxConcurrentDownloads,
-                          AppSettingsField::maxConnectionsPerDownload, AppSettingsField::interceptMode, AppSettingsField::interceptKey })
+    using namespace AppSettingsField;
+    for (auto fieldId : { defaultQueue, maxDownloadRate, maxConcurrentDownloads, maxConnectionsPerDownload, interceptMode,
+                          interceptKey })
         selectStored(fieldId);
-    set(AppSettingsField::version, [](BaseFormValue& field) { field.setStringValue(juce::String(kel::currentVersion)); });
-    set(AppSettingsField::buildDate, [](BaseFormValue& field) { field.setStringValue(BuildDate::text()); });
-    showStored(AppSettingsField::downloadLocation);
-    tickStored(AppSettingsField::proxyEnabled);
-    selectStored(AppSettingsField::proxyType);
-    for (auto fieldId : { AppSettingsField::proxyAddress, AppSettingsField::proxyPort, AppSettingsField::proxyUsername,
-                          AppSettingsField::proxyPassword })
-        showStored(fieldId);
+    showText(version, juce::String(kel::currentVersion));
+    showText(buildDate, BuildDate::text());
+    showText(downloadLocation, storedTextOf(downloadLocation));
+    tickStored(proxyEnabled);
+    selectStored(proxyType);
+    for (auto fieldId : { proxyAddress, proxyPort, proxyUsername, proxyPassword })
+        showText(fieldId, storedTextOf(fieldId));
     setSize(dialogWidth, dialogHeight);
-    for (auto fieldId : { AppSettingsField::hideMainWindowOnStartup, AppSettingsField::monitorClipboardForLinks,
-                          AppSettingsField::showAlertWhenDownloadFinishes, AppSettingsField::autoClearFinishedDownloads })
+    for (auto fieldId : { hideMainWindowOnStartup, monitorClipboardForLinks, showAlertWhenDownloadFinishes,
+                          autoClearFinishedDownloads })
         tickStored(fieldId);
 
-    auto* proxyEnabled = findValue(AppSettingsField::proxyEnabled);
-    setProxyEnabled(proxyEnabled != nullptr && proxyEnabled->getBoolValue());
+    auto* proxySwitch = findValue(proxyEnabled);
+    setProxyEnabled(proxySwitch != nullptr && proxySwitch->getBoolValue());
+}
+
+void AppSettings::selectStored(int fieldId)
+{
+    if (auto* field = findValue(fieldId))
+        field->setIntValue(Settings::getInt(keyOf(fieldId)));
+}
+
+void AppSettings::tickStored(int fieldId)
+{
+    // Only 1 ticks a box: a word, 2 or an empty text shows it unticked.
+    if (auto* field = findValue(fieldId))
+        field->setBoolValue(Settings::getInt(keyOf(fieldId)) == 1);
+}
+
+void AppSettings::showText(int fieldId, const juce::String& text)
+{
+    if (auto* field = findValue(fieldId))
+        field->setStringValue(text);
 }
 
 void AppSettings::listenToTextEditors(bool listen)
@@ -254,9 +265,9 @@ void AppSettings::storeChoice(int fieldId)
     {
         // The field goes back to what is stored, so it never shows a choice that is not in force.
         if (isCheckbox(fieldId))
-            field->setBoolValue(Settings::getInt(key) == 1);
+            tickStored(fieldId);
         else
-            field->setIntValue(Settings::getInt(key));
+            selectStored(fieldId);
         return;
     }
 
@@ -291,7 +302,7 @@ void AppSettings::storeText(int fieldId, bool leaving)
 void AppSettings::storeDownloadLocation(const juce::String& text, bool leaving)
 {
     if (!canBeDownloadFolder(text))
-        return refuse("EditCategory_InvalidLocation", leaving);
+        return refuse(Languages::getInstance()->_get("EditCategory_InvalidLocation"), leaving);
     SettingWrite::run([&] { Settings::set("download_location", text, false); });
 }
 
@@ -299,7 +310,7 @@ void AppSettings::storeProxyAddress(const juce::String& text, bool leaving)
 {
     // A login in the address would be stored in the clear; its own fields are stored encrypted.
     if (ProxyPortRules::hasUserInfo(text))
-        return refuse("Settings_ProxyAddressHasLogin", leaving);
+        return refuse(Languages::getInstance()->_get("Settings_ProxyAddressHasLogin"), leaving);
     if (!SettingWrite::run([&] { Settings::set("proxy_address", text, false); }))
         return;
 
@@ -320,7 +331,7 @@ void AppSettings::storeProxyPort(const juce::String& text, bool leaving)
     auto* type = findValue(AppSettingsField::proxyType);
     const auto port = ProxyPortRules::portForLeavingText(text, type != nullptr ? type->getIntValue() : 0);
     if (!port)
-        return refuse("Settings_ProxyPortInvalid", leaving);
+        return refuse(Languages::getInstance()->_get("Settings_ProxyPortInvalid"), leaving);
     putProxyPort(*port);
 }
 
@@ -343,12 +354,12 @@ void AppSettings::putProxyPort(int port)
         SettingWrite::run([&] { storeNumber("proxy_port", port); });
 }
 
-void AppSettings::refuse(const juce::String& messageKey, bool leaving)
+void AppSettings::refuse(const juce::String& message, bool leaving)
 {
     if (!leaving)
         return;
     refusedOnLeaving = true;
-    ErrorNotice::show(Languages::getInstance()->_get(messageKey));
+    ErrorNotice::show(message);
 }
 
 void AppSettings::onDialogButtonClicked(int buttonId)

@@ -69,6 +69,11 @@ public:
 private:
     void addFields(Manager& manager);
     void loadFields();
+    // Show the stored setting without reporting a change.
+    void selectStored(int fieldId);
+    void tickStored(int fieldId);
+    // Shows a text; the field reports it later, like an edit.
+    void showText(int fieldId, const juce::String& text);
     void listenToTextEditors(bool listen);
 
     // The text that field shows for its stored setting (decrypted for the proxy login).
@@ -84,7 +89,7 @@ private:
     // Shows the port in field 8 and stores it.
     void putProxyPort(int port);
     // A refusal: shown only when the user has left the field, never while typing.
-    void refuse(const juce::String& messageKey, bool leaving);
+    void refuse(const juce::String& message, bool leaving);
 
     void openExtensionDetails();
 

@@ -48,7 +48,8 @@ void QueueSettingsComponent::showQueue(const QueueInfo& queue)
     const auto sameQueueShown = getQueueId() == queue.id;
     queueInfo = std::make_unique<QueueInfo>(queue);
 
-    if (auto* field = findValue(QueueSettingsField::name); field != nullptr && !(sameQueueShown && typing.wasEdited(QueueSettingsField::name)))
+    const auto userIsEditingName = sameQueueShown && typing.wasEdited(QueueSettingsField::name);
+    if (auto* field = findValue(QueueSettingsField::name); field != nullptr && !userIsEditingName)
         field->setStringValue(Manager::getQueueName(queue));
     if (auto* field = findValue(QueueSettingsField::paused))
         field->setBoolValue(queue.paused);
@@ -130,7 +131,8 @@ void QueueSettingsComponent::storeName(bool leaving)
 
     // The main queue keeps its stored name while it shows its usual one, so it goes on following
     // the language the user picks.
-    const auto isMainQueueName = queueInfo->id == mainQueueId && name == Languages::getInstance()->_get("Queue_MainQueueName");
+    const auto isMainQueueName
+        = queueInfo->id == mainQueueId && name == Languages::getInstance()->_get("Queue_MainQueueName");
     const auto storedName = isMainQueueName ? juce::String(mainQueueStoredName) : name;
     storeEdit([storedName](QueueInfo& queue) { queue.name = storedName; });
 }

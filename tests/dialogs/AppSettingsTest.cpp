@@ -131,8 +131,7 @@ TEST_F(AppSettingsTest, EachChoiceIsStoredUnderItsKey)
     };
     for (const auto& choice : choices)
     {
-        if (choice.itemId == combo(choice.fieldId).getSelectedId())
-            choose(choice.fieldId, combo(choice.fieldId).getItemId(0) == choice.itemId ? combo(choice.fieldId).getItemId(1) : combo(choice.fieldId).getItemId(0));
+        ASSERT_NE(combo(choice.fieldId).getSelectedId(), choice.itemId) << choice.key << ": a choice that changes nothing";
         choose(choice.fieldId, choice.itemId);
         EXPECT_EQ(storedSetting(choice.key), choice.stored) << choice.key;
     }

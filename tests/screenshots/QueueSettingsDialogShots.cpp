@@ -16,11 +16,6 @@ void pump(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
-juce::String translate(const char* key)
-{
-    return Languages::getInstance()->_get(key);
-}
-
 // Opens the dialog in its window, as its opener does, and pictures the window.
 juce::Image windowShot(DialogComponent& dialog, const juce::String& title)
 {
@@ -36,12 +31,12 @@ juce::Image settingsTabShot(int tabIndex)
 {
     AppSettings settings;
     settings.tabs.setCurrentTabIndex(tabIndex);
-    return windowShot(settings, translate("Header_Settings"));
+    return windowShot(settings, Languages::getInstance()->_get("Header_Settings"));
 }
 
 const ShotRegistration queueManagerShot { "queue-manager.png", [] {
                                              QueueDialogComponent dialog;
-                                             return windowShot(dialog, translate("Header_QueueSettings"));
+                                             return windowShot(dialog, Languages::getInstance()->_get("Header_QueueSettings"));
                                          } };
 
 const ShotRegistration scheduleShot { "schedule.png", [] {
@@ -49,7 +44,7 @@ const ShotRegistration scheduleShot { "schedule.png", [] {
                                          for (const auto& status : Manager::getInstance()->getDownloadsWithStatus())
                                              ids.add(status.info.id);
                                          ScheduleSettings dialog(ids, "1,0,1,1,1,1,1,0,2200,600");
-                                         return windowShot(dialog, translate("Misc_ScheduleDownloads"));
+                                         return windowShot(dialog, Languages::getInstance()->_get("Misc_ScheduleDownloads"));
                                      } };
 
 const ShotRegistration settingsGeneralShot { "settings-general.png", [] { return settingsTabShot(0); } };
