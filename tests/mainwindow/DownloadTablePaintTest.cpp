@@ -256,3 +256,19 @@ TEST_F(DownloadTablePaintTest, ListItemRebuildsItsIconOnlyForANewExtension)
     item.update(viewRow("c", "/dl/c.pdf"), false);
     EXPECT_NE(item.getIcon(), first);
 }
+
+TEST_F(DownloadTablePaintTest, ListItemBarRunsNoAnimationTimer)
+{
+    // Every shown row of a known size has a bar, also in the hidden view: a framework bar would
+    // wake the program 33 times a second per row to ease towards a value it already draws.
+    DownloadListItem item;
+    item.setSize(400, 60);
+    auto running = viewRow("r", "/dl/r.zip", 1, DownloadStatus::downloading, false);
+    running.bytesDone = 500;
+    item.update(running, false);
+    ASSERT_TRUE(item.getProgressBar().isVisible());
+
+    // The framework's bar keeps its timer as a private base.
+    const auto& timer = (const juce::Timer&) static_cast<const juce::ProgressBar&>(item.getProgressBar());
+    EXPECT_FALSE(timer.isTimerRunning());
+}
