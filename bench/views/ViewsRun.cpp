@@ -14,6 +14,7 @@
 #include "Settings.h"
 
 #include <algorithm>
+#include <ctime>
 #include <functional>
 #include <set>
 #include <memory>
@@ -21,21 +22,39 @@
 
 namespace
 {
-// The median of rounds timed calls of work, in milliseconds; prepare runs before each call,
-// outside the timing.
-double medianMilliseconds(int rounds, const std::function<void()>& work, const std::function<void()>& prepare = {})
+// This thread's CPU time in seconds: on a shared machine it leaves out the time the thread
+// waited for a core, which wall time counts.
+double threadCpuSeconds()
 {
-    std::vector<double> times;
+    timespec now {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec + (double) now.tv_nsec / 1e9;
+}
+
+// Medians of rounds timed calls of work, in milliseconds; prepare runs before each call,
+// outside the timing.
+struct Timing
+{
+    double wall = 0;
+    double cpu = 0;
+};
+
+Timing medianMilliseconds(int rounds, const std::function<void()>& work, const std::function<void()>& prepare = {})
+{
+    std::vector<double> walls, cpus;
     for (int round = 0; round < rounds; ++round)
     {
         if (prepare)
             prepare();
+        const auto cpuStart = threadCpuSeconds();
         const auto start = monotonicSeconds();
         work();
-        times.push_back((monotonicSeconds() - start) * 1000.0);
+        walls.push_back((monotonicSeconds() - start) * 1000.0);
+        cpus.push_back((threadCpuSeconds() - cpuStart) * 1000.0);
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    std::sort(walls.begin(), walls.end());
+    std::sort(cpus.begin(), cpus.end());
+    return { walls[walls.size() / 2], cpus[cpus.size() / 2] };
 }
 
 bool seed(const ViewsRun::Options& options, juce::String& error)
@@ -92,14 +111,14 @@ struct ViewHost
 
 struct ViewFigures
 {
-    double shownTick = 0;
-    double shownTickSearching = 0;
-    double hiddenTick = 0;
-    double selectedStatusAll = 0;
-    double repaint = 0;
-    double filterChangeScattered = 0;
-    double tickScattered = 0;
-    double tickRowsMoved = 0;
+    Timing shownTick;
+    Timing shownTickSearching;
+    Timing hiddenTick;
+    Timing selectedStatusAll;
+    Timing repaint;
+    Timing filterChangeScattered;
+    Timing tickScattered;
+    Timing tickRowsMoved;
 };
 
 template <typename View>
@@ -185,16 +204,22 @@ ViewFigures measureView(View& view, juce::Component& other, ViewHost& host, Mana
     return figures;
 }
 
+void write(const juce::String& key, const Timing& timing)
+{
+    ResultWriter::write(key + "_ms", timing.wall);
+    ResultWriter::write(key + "_cpu_ms", timing.cpu);
+}
+
 void writeFigures(const juce::String& prefix, const ViewFigures& figures)
 {
-    ResultWriter::write(prefix + "_shown_tick_ms", figures.shownTick);
-    ResultWriter::write(prefix + "_shown_tick_search_ms", figures.shownTickSearching);
-    ResultWriter::write(prefix + "_tick_rows_moved_ms", figures.tickRowsMoved);
-    ResultWriter::write(prefix + "_hidden_tick_ms", figures.hiddenTick);
-    ResultWriter::write(prefix + "_selected_status_all_ms", figures.selectedStatusAll);
-    ResultWriter::write(prefix + "_filter_change_scattered_ms", figures.filterChangeScattered);
-    ResultWriter::write(prefix + "_tick_scattered_ms", figures.tickScattered);
-    ResultWriter::write(prefix + "_repaint_ms", figures.repaint);
+    write(prefix + "_shown_tick", figures.shownTick);
+    write(prefix + "_shown_tick_search", figures.shownTickSearching);
+    write(prefix + "_tick_rows_moved", figures.tickRowsMoved);
+    write(prefix + "_hidden_tick", figures.hiddenTick);
+    write(prefix + "_selected_status_all", figures.selectedStatusAll);
+    write(prefix + "_filter_change_scattered", figures.filterChangeScattered);
+    write(prefix + "_tick_scattered", figures.tickScattered);
+    write(prefix + "_repaint", figures.repaint);
 }
 }
 
@@ -252,8 +277,8 @@ int ViewsRun::run(const Options& options)
     ResultWriter::write("downloads", loaded);
     ResultWriter::write("status_kinds", statusKinds);
     ResultWriter::write("rounds", options.rounds);
-    ResultWriter::write("summary_read_ms", summaryRead);
-    ResultWriter::write("full_status_read_ms", fullRead);
+    write("summary_read", summaryRead);
+    write("full_status_read", fullRead);
     writeFigures("table", tableFigures);
     writeFigures("list", listFigures);
     return loaded == options.count ? 0 : 1;
