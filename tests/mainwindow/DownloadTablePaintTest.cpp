@@ -222,6 +222,11 @@ TEST_F(DownloadTablePaintTest, ListItemGeometryWithAndWithoutTheBar)
     item.update(running, false);
 
     ASSERT_TRUE(item.getProgressBar().isVisible());
+    // The bar draws the value it is given: unlike the framework's (which keeps its timer as a
+    // private base), it must not wake the program every 30 ms, also in the hidden view.
+    const auto& barTimer = (const juce::Timer&) static_cast<const juce::ProgressBar&>(item.getProgressBar());
+    EXPECT_FALSE(barTimer.isTimerRunning());
+
     EXPECT_EQ(item.getNameSpan().getBounds(), juce::Rectangle<int>(48, 8, 262, 19));
     EXPECT_EQ(item.getStatusSpan().getBounds(), juce::Rectangle<int>(310, 8, 80, 19));
     EXPECT_EQ(item.getDetailSpan().getBounds(), juce::Rectangle<int>(48, 27, 342, 15));
@@ -255,20 +260,4 @@ TEST_F(DownloadTablePaintTest, ListItemRebuildsItsIconOnlyForANewExtension)
     EXPECT_EQ(item.getIcon(), first);
     item.update(viewRow("c", "/dl/c.pdf"), false);
     EXPECT_NE(item.getIcon(), first);
-}
-
-TEST_F(DownloadTablePaintTest, ListItemBarRunsNoAnimationTimer)
-{
-    // Every shown row of a known size has a bar, also in the hidden view: a framework bar would
-    // wake the program 33 times a second per row to ease towards a value it already draws.
-    DownloadListItem item;
-    item.setSize(400, 60);
-    auto running = viewRow("r", "/dl/r.zip", 1, DownloadStatus::downloading, false);
-    running.bytesDone = 500;
-    item.update(running, false);
-    ASSERT_TRUE(item.getProgressBar().isVisible());
-
-    // The framework's bar keeps its timer as a private base.
-    const auto& timer = (const juce::Timer&) static_cast<const juce::ProgressBar&>(item.getProgressBar());
-    EXPECT_FALSE(timer.isTimerRunning());
 }
