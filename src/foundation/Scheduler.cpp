@@ -1,5 +1,7 @@
 #include "Scheduler.h"
 
+#include <ctime>
+
 void Scheduler::reset()
 {
     *this = Scheduler();
@@ -31,12 +33,22 @@ void Scheduler::saveValues(ValueArray& values) const
 
 bool Scheduler::isEnabledAndNotInPeriod() const
 {
-    return isEnabledAndNotInPeriod(juce::Time::getCurrentTime());
+    // Status reads ask this of every download several times a second: a disabled schedule
+    // must not cost a clock and calendar reading.
+    return enabled && isEnabledAndNotInPeriod(juce::Time::getCurrentTime());
 }
 
 bool Scheduler::isEnabledAndNotInPeriod(const juce::Time& now) const
 {
-    return isEnabledAndNotInPeriod(now.getDayOfWeek(), now.getHours() * 100 + now.getMinutes());
+    if (!enabled)
+        return false;
+
+    // One calendar conversion; each of the Time getters would make its own.
+    const auto seconds = (time_t) (now.toMilliseconds() / 1000);
+    std::tm local {};
+    if (localtime_r(&seconds, &local) == nullptr)
+        local = {}; // what the framework's own getters read then
+    return isEnabledAndNotInPeriod(local.tm_wday, local.tm_hour * 100 + local.tm_min);
 }
 
 bool Scheduler::isEnabledAndNotInPeriod(int weekday, int timeOfDay) const

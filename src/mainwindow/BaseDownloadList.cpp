@@ -3,7 +3,9 @@
 #include "DownloadMenuCommand.h"
 #include "DownloadRowText.h"
 #include "Filenames.h"
+#include "Languages.h"
 #include "Manager.h"
+#include "ScheduleSettings.h"
 #include "Scheduler.h"
 #include "Settings.h"
 
@@ -41,6 +43,7 @@ BaseDownloadList::BaseDownloadList(Manager& managerToUse)
 
 BaseDownloadList::~BaseDownloadList()
 {
+    scheduleWindow.reset();
     stopTimer();
 }
 
@@ -414,8 +417,9 @@ void BaseDownloadList::moveFiles(const DownloadMenu::Selection& selection)
 
 void BaseDownloadList::openScheduleSettingsWindow(const juce::StringArray& ids, const juce::String& schedule)
 {
-    juce::ignoreUnused(ids, schedule);
-    log("the schedule dialog is not available yet");
+    // The dialog keeps the ids; those removed before OK are skipped there.
+    scheduleWindow = std::make_unique<ScheduleSettings>(ids, schedule, manager);
+    scheduleWindow->openDialogWindow(Languages::getInstance()->_get("Misc_ScheduleDownloads"));
 }
 
 void BaseDownloadList::openPropertiesWindow(const juce::String& id)

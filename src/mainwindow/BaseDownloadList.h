@@ -7,11 +7,13 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
 class Manager;
 class PathChooser;
+class ScheduleSettings;
 
 // What the table and the list view share: the rows read from the manager every 250 ms, the
 // filters by file name and queue, the selection, the context menu and its commands.
@@ -69,6 +71,8 @@ public:
     // Carries out a chosen menu id on the selection taken when the menu opened.
     void runMenuCommand(int commandId, const DownloadMenu::Selection& selection);
 
+    // Opens the schedule dialog for these downloads, preset to schedule; it replaces the one
+    // opened before from this view.
     void openScheduleSettingsWindow(const juce::StringArray& ids, const juce::String& schedule);
     void openPropertiesWindow(const juce::String& id);
 
@@ -76,6 +80,9 @@ public:
     void setRowSource(RowSource source);
     // The chooser of the move command; the desktop's own unless replaced.
     void setPathChooser(PathChooser& chooser);
+
+    // The schedule dialog last opened from this view, or null.
+    ScheduleSettings* getScheduleWindow() const { return scheduleWindow.get(); }
 
     void timerCallback() override;
 
@@ -124,6 +131,7 @@ private:
 
     RowSource rowSource;
     PathChooser* pathChooser = nullptr;
+    std::unique_ptr<ScheduleSettings> scheduleWindow;
 
     std::vector<juce::String> shownIds; // ids of the shown rows, to tell when rows moved
     std::unordered_set<juce::String> selectedIds;

@@ -4,6 +4,9 @@
 #include "DownloadMenuCommand.h"
 #include "DownloadTable.h"
 #include "LogCapture.h"
+#include "ScheduleSettings.h"
+#include "Scheduler.h"
+#include "Settings.h"
 
 namespace
 {
@@ -349,4 +352,36 @@ TEST_F(DownloadMenuCommandsTest, EveryCommandOnADownloadRemovedWhileTheMenuWasOp
     EXPECT_TRUE(chooser.getRequests().size() <= 1u);
     EXPECT_TRUE(log.getLines().joinIntoString("\n").contains("no longer")) << log.getLines().joinIntoString("\n");
     juce::ignoreUnused(keep, other);
+}
+
+TEST_F(DownloadMenuCommandsTest, ScheduleOpensOneScheduleDialogForTheDownloadsSelectedWhenTheMenuOpened)
+{
+    const auto a = addPaused("a.bin");
+    const auto b = addPaused("b.bin");
+    const auto selection = select({ a, b });
+    table->selectDownloads({ b });
+
+    table->runMenuCommand(DownloadMenuCommand::schedule, selection);
+    auto* first = table->getScheduleWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getDialogWindow(), nullptr);
+    EXPECT_EQ(first->getDialogWindow()->getName(), tr("Misc_ScheduleDownloads"));
+    EXPECT_EQ(first->downloadIds, (juce::StringArray { a, b }));
+    const auto preset = Scheduler::getDefault(true, Settings::getString("default_schedule"));
+    EXPECT_EQ(first->findValue(ScheduleSettingsField::schedule)->getStringValue(), preset);
+
+    // A second opening replaces the first dialog and its window.
+    table->runMenuCommand(DownloadMenuCommand::schedule, select({ a }));
+    auto* second = table->getScheduleWindow();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->downloadIds, (juce::StringArray { a }));
+    int scheduleWindows = 0;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (juce::TopLevelWindow::getTopLevelWindow(i)->getName() == tr("Misc_ScheduleDownloads"))
+            ++scheduleWindows;
+    EXPECT_EQ(scheduleWindows, 1);
+
+    second->onDialogButtonClicked(ScheduleSettingsButton::ok);
+    EXPECT_EQ(summary(a)->schedule, preset);
+    EXPECT_EQ(summary(b)->schedule, "");
 }

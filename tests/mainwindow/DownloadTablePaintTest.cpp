@@ -222,6 +222,11 @@ TEST_F(DownloadTablePaintTest, ListItemGeometryWithAndWithoutTheBar)
     item.update(running, false);
 
     ASSERT_TRUE(item.getProgressBar().isVisible());
+    // The bar draws the value it is given: unlike the framework's (which keeps its timer as a
+    // private base), it must not wake the program every 30 ms, also in the hidden view.
+    const auto& barTimer = (const juce::Timer&) static_cast<const juce::ProgressBar&>(item.getProgressBar());
+    EXPECT_FALSE(barTimer.isTimerRunning());
+
     EXPECT_EQ(item.getNameSpan().getBounds(), juce::Rectangle<int>(48, 8, 262, 19));
     EXPECT_EQ(item.getStatusSpan().getBounds(), juce::Rectangle<int>(310, 8, 80, 19));
     EXPECT_EQ(item.getDetailSpan().getBounds(), juce::Rectangle<int>(48, 27, 342, 15));
