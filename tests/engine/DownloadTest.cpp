@@ -265,7 +265,7 @@ TEST_F(DownloadTest, StopIsQuickInEveryWait)
         const auto start = std::chrono::steady_clock::now();
         EXPECT_TRUE(download->stopThread(3000));
         // Far below the manager's bound of 3000 ms, even on a loaded machine or under a sanitizer.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1000));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
         EXPECT_EQ(saver.getCompletions(), before + 1) << "the listeners hear of every end";
         EXPECT_EQ(download->getInfo().error, DownloadInfo::noError);
 

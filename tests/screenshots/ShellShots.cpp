@@ -39,7 +39,7 @@ juce::Component* openTrayMenu(juce::Point<int> at)
     auto& desktop = juce::Desktop::getInstance();
     const int before = desktop.getNumComponents();
     // A menu closes by itself while the focus is still settling between windows; open it again then.
-    for (int attempt = 0; attempt < 5 && desktop.getNumComponents() == before; ++attempt)
+    for (int attempt = 0; attempt < 10 && desktop.getNumComponents() == before; ++attempt)
     {
         TrayMenu::build().showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ at.x, at.y, 1, 1 }));
         for (int i = 0; i < 25 && desktop.getNumComponents() == before; ++i)
