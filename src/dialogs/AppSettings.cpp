@@ -356,20 +356,35 @@ void AppSettings::putProxyPort(int port)
 
 void AppSettings::refuse(const juce::String& message, bool leaving)
 {
-    if (!leaving)
-        return;
-    refusedOnLeaving = true;
-    ErrorNotice::show(message);
+    if (leaving)
+        ErrorNotice::show(message);
+}
+
+bool AppSettings::showsRefusedText()
+{
+    const auto textOf = [this](int fieldId) {
+        auto* field = findValue(fieldId);
+        return field != nullptr ? field->getStringValue() : juce::String();
+    };
+    const auto unstored = [&](int fieldId) { return textOf(fieldId) != storedTextOf(fieldId); };
+
+    auto* type = findValue(AppSettingsField::proxyType);
+    const auto proxyType = type != nullptr ? type->getIntValue() : 0;
+    return (unstored(AppSettingsField::downloadLocation) && !canBeDownloadFolder(textOf(AppSettingsField::downloadLocation)))
+           || (unstored(AppSettingsField::proxyAddress) && ProxyPortRules::hasUserInfo(textOf(AppSettingsField::proxyAddress)))
+           || (unstored(AppSettingsField::proxyPort)
+               && !ProxyPortRules::portForLeavingText(textOf(AppSettingsField::proxyPort), proxyType));
 }
 
 void AppSettings::onDialogButtonClicked(int buttonId)
 {
     if (buttonId == AppSettingsButton::ok)
     {
-        // A refused text stays open for the user to correct.
-        refusedOnLeaving = false;
         typing.leaveAll();
-        if (!refusedOnLeaving)
+        // A refused text stays open for the user to correct. It is looked for rather than
+        // remembered: a click on OK or Return takes the field's focus first, so the refusal
+        // has usually been shown before this button hears of it.
+        if (!showsRefusedText())
             closeDialogWindow();
     }
     else if (buttonId == AppSettingsButton::browserSetup)

@@ -90,6 +90,8 @@ private:
     void putProxyPort(int port);
     // A refusal: shown only when the user has left the field, never while typing.
     void refuse(const juce::String& message, bool leaving);
+    // Whether a field shows a text that its rules refuse to store.
+    bool showsRefusedText();
 
     void openExtensionDetails();
 
@@ -99,7 +101,6 @@ private:
 
     FileOpener& opener;
     TypingPauseStore typing;
-    bool refusedOnLeaving = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(AppSettings)
 };

@@ -3,11 +3,6 @@
 #include "NumberText.h"
 #include "Settings.h"
 
-namespace
-{
-constexpr const char* schemeCharacters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.";
-}
-
 int ProxyPortRules::defaultPortForType(int proxyType)
 {
     switch (proxyType)
@@ -41,16 +36,8 @@ std::optional<int> ProxyPortRules::portForTypedText(const juce::String& text)
 
 bool ProxyPortRules::hasUserInfo(const juce::String& address)
 {
-    // The authority runs from after "scheme://" (or from the start) to the first "/", "?" or "#";
-    // an "@" in it ends the user info.
-    auto text = address.trim();
-    const auto schemeEnd = text.indexOf("://");
-    if (schemeEnd >= 0 && text.substring(0, schemeEnd).containsOnly(schemeCharacters))
-        text = text.substring(schemeEnd + 3);
-    while (text.startsWithChar('/'))
-        text = text.substring(1);
-    const auto authority = text.upToFirstOccurrenceOf("/", false, false)
-                               .upToFirstOccurrenceOf("?", false, false)
-                               .upToFirstOccurrenceOf("#", false, false);
-    return authority.containsChar('@');
+    // Any "@" counts, not only one inside the authority: a password holding "/", "?" or "#" ends
+    // the authority early ("http://bob:p#ss@proxy"), yet the whole text would still be stored in
+    // the clear. A proxy's address has no other use for "@".
+    return address.containsChar('@');
 }

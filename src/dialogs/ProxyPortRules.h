@@ -23,7 +23,7 @@ public:
     // The port while the user is still typing: only a text that is wholly a port number.
     static std::optional<int> portForTypedText(const juce::String& text);
 
-    // Whether the address carries a user name (and perhaps a password) before its host, as in
+    // Whether the address carries a user name (and perhaps a password), as in
     // "http://user:secret@host:3128". Such a part belongs in the user-name and password fields.
     static bool hasUserInfo(const juce::String& address);
 

@@ -388,3 +388,31 @@ TEST_F(AppSettingsTest, ATextBeingTypedIsStoredWhenTheDialogGoes)
     dialog.reset();
     EXPECT_EQ(storedSetting("download_location"), "Downloads/late/");
 }
+
+TEST_F(AppSettingsTest, ARefusedTextKeepsTheDialogOpenWhenOkIsClicked)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "OK acts on a showing dialog: needs the test display";
+    storeNumber("proxy_enabled", 1);
+    storeNumber("proxy_port", 8080);
+    openDialog();
+    dialog->openDialogWindow("Settings");
+    dialog->tabs.setCurrentTabIndex(2);
+    pump();
+
+    // A click on OK first takes the focus from the field, which refuses the port, then clicks.
+    enter(AppSettingsField::proxyPort, "70000");
+    ASSERT_EQ(shownErrors.size(), 1);
+    dialog->findDialogButton(AppSettingsButton::ok)->triggerClick();
+    pump();
+    EXPECT_NE(dialog->getDialogWindow(), nullptr);
+    EXPECT_EQ(field(AppSettingsField::proxyPort).getStringValue(), "70000");
+    EXPECT_EQ(storedSetting("proxy_port"), "8080");
+    EXPECT_EQ(shownErrors.size(), 1) << "the refusal is not shown twice";
+
+    enter(AppSettingsField::proxyPort, "3128");
+    dialog->findDialogButton(AppSettingsButton::ok)->triggerClick();
+    pump();
+    EXPECT_EQ(dialog->getDialogWindow(), nullptr);
+    EXPECT_EQ(storedSetting("proxy_port"), "3128");
+}

@@ -60,13 +60,16 @@ TEST(ProxyPortRulesTest, DefaultPortsAndLeavingAndTypedTexts)
     }
 }
 
-TEST(ProxyPortRulesTest, UserInfoIsFoundInTheAuthorityOnly)
+TEST(ProxyPortRulesTest, AnyLoginInTheAddressIsFound)
 {
     EXPECT_TRUE(ProxyPortRules::hasUserInfo("user:secret@proxy.example:3128"));
     EXPECT_TRUE(ProxyPortRules::hasUserInfo("http://user:secret@proxy.example"));
     EXPECT_TRUE(ProxyPortRules::hasUserInfo("socks5://user@[::1]:1080"));
-    EXPECT_FALSE(ProxyPortRules::hasUserInfo("http://proxy.example:3128/a@b"));
-    EXPECT_FALSE(ProxyPortRules::hasUserInfo("proxy.example/path?next=http://x@y"));
+    // Passwords with the characters that end an authority would otherwise be stored in the clear.
+    EXPECT_TRUE(ProxyPortRules::hasUserInfo("http://bob:p#ss@proxy.example:3128"));
+    EXPECT_TRUE(ProxyPortRules::hasUserInfo("bob:pa/ss@proxy.example:3128"));
+    EXPECT_TRUE(ProxyPortRules::hasUserInfo("http://bob:p?ss@proxy.example"));
+    EXPECT_FALSE(ProxyPortRules::hasUserInfo("http://proxy.example:3128/"));
     EXPECT_FALSE(ProxyPortRules::hasUserInfo("[::1]:3128"));
     EXPECT_FALSE(ProxyPortRules::hasUserInfo(""));
 }
