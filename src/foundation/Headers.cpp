@@ -28,10 +28,23 @@ int findSeparatingColon(const juce::String& line)
 }
 } // namespace
 
+Headers::Headers()
+    : juce::HashMap<juce::String, juce::String>(initialSlotCount)
+{
+}
+
 Headers::Headers(const Headers& other)
-    : juce::HashMap<juce::String, juce::String>()
+    : Headers()
 {
     copyFromSource(other);
+}
+
+Headers::Headers(Headers&& other)
+    : juce::HashMap<juce::String, juce::String>(1)
+{
+    // The moved-from map keeps the one-slot table, which is all a temporary about to be
+    // destroyed needs.
+    swapWith(other);
 }
 
 Headers& Headers::operator=(const Headers& other)

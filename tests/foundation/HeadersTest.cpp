@@ -51,6 +51,25 @@ TEST(Headers, CopyFromSourceMerges)
     EXPECT_TRUE(holds(target, { { "A", "1" }, { "B", "3" }, { "a", "x" } }));
 }
 
+// The map starts with a small table; many entries must still all be kept, copied and moved.
+TEST(Headers, ManyEntriesSurviveCopyAndMove)
+{
+    Headers many;
+    for (int i = 0; i < 50; ++i)
+        many.set("X-" + juce::String(i), juce::String(i * 7));
+    ASSERT_EQ(many.size(), 50);
+
+    const Headers copy(many);
+    EXPECT_TRUE(copy == many);
+    const Headers moved(std::move(many));
+    EXPECT_TRUE(moved == copy);
+    EXPECT_EQ(moved["X-49"], "343");
+
+    EXPECT_EQ(many.size(), 0); // NOLINT(bugprone-use-after-move)
+    many.set("A", "1");
+    EXPECT_TRUE(holds(many, { { "A", "1" } })) << "a moved-from map is still usable";
+}
+
 TEST(Headers, TextFormOfCleanMaps)
 {
     EXPECT_EQ(Headers().serialize(), "");
