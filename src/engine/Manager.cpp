@@ -1338,10 +1338,11 @@ void Manager::shutDown()
     }
 
     // Every download is asked at once, so they stop in parallel within one bound. Only this
-    // thread starts downloads, so one that is not running now stays stopped and needs no word.
-    all.removeIf([](Download* download) { return !download->isThreadRunning(); });
+    // thread starts downloads, so one that is not running now stays stopped: it gets its log
+    // line but no stop request and no wait.
     for (auto* download : all)
         log("Stopping download " + download->getId() + " (Shutting down)");
+    all.removeIf([](Download* download) { return !download->isThreadRunning(); });
     for (auto* download : all)
         download->signalThreadShouldExit();
     const auto deadline = now() + environment.timing.downloadStopMilliseconds;

@@ -78,6 +78,9 @@ juce::String Headers::serialize() const
     juce::StringArray lines;
     for (Iterator entry(*this); entry.next();)
         lines.add(withoutLineBreaks(entry.getKey()) + ": " + withoutLineBreaks(entry.getValue()));
+    // The map's own order follows its table and the order the entries came in; sorted, equal
+    // maps always give the same text, so a stored row read back and saved compares unchanged.
+    lines.sort(false);
     return lines.joinIntoString("\r\n");
 }
 

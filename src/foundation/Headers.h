@@ -32,7 +32,8 @@ public:
     // Sets one entry handed in from outside, with CR, LF and NUL removed from name and value.
     void setFromRequest(const juce::String& name, const juce::String& value);
 
-    // The stored text form: "name: value" lines joined by CR LF, no line end after the last.
+    // The stored text form: "name: value" lines in sorted order joined by CR LF, no line end
+    // after the last.
     juce::String serialize() const;
 
     // Reads a text form (or one received header line) into this map, adding and replacing

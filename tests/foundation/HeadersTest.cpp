@@ -76,8 +76,18 @@ TEST(Headers, TextFormOfCleanMaps)
     EXPECT_EQ(makeHeaders({ { "Referer", "https://example.org:8443/a?b=c" } }).serialize(),
               "Referer: https://example.org:8443/a?b=c");
 
-    const auto two = makeHeaders({ { "A", "1" }, { "B", "2" } }).serialize();
-    EXPECT_TRUE(two == "A: 1\r\nB: 2" || two == "B: 2\r\nA: 1") << two;
+    // Sorted, whatever order the entries came in: equal maps give equal texts.
+    EXPECT_EQ(makeHeaders({ { "B", "2" }, { "A", "1" } }).serialize(), "A: 1\r\nB: 2");
+    EXPECT_EQ(makeHeaders({ { "A", "1" }, { "B", "2" } }).serialize(), "A: 1\r\nB: 2");
+    Headers many;
+    Headers manyReversed;
+    for (int i = 0; i < 30; ++i)
+    {
+        many.set("X-" + juce::String(i), "v");
+        manyReversed.set("X-" + juce::String(29 - i), "v");
+    }
+    EXPECT_EQ(many.serialize(), manyReversed.serialize());
+    EXPECT_EQ(read(many.serialize()).serialize(), many.serialize()) << "read back, the text stays the same";
 }
 
 TEST(Headers, TextRoundTrip)
