@@ -15,58 +15,6 @@ DownloadInfo::DownloadInfo(const juce::String& url, const juce::String& destinat
     chunks.add(0);
 }
 
-// Member by member rather than through copyFromSource: every status poll copies each record,
-// and constructing the texts as copies costs less than constructing them empty and assigning.
-DownloadInfo::DownloadInfo(const DownloadInfo& other)
-    : id(other.id),
-      source(other.source),
-      original(other.original),
-      destination(other.destination),
-      referer(other.referer),
-      username(other.username),
-      password(other.password),
-      headers(other.headers),
-      queueId(other.queueId),
-      downloadOrder(other.downloadOrder),
-      length(other.length),
-      chunkSize(other.chunkSize),
-      chunks(other.chunks),
-      paused(other.paused),
-      canResume(other.canResume),
-      needsInfo(other.needsInfo),
-      error(other.error),
-      httpErrorCode(other.httpErrorCode),
-      maxDownloadRate(other.maxDownloadRate),
-      schedule(other.schedule),
-      validator(other.validator)
-{
-}
-
-DownloadInfo::DownloadInfo(DownloadInfo&& other)
-    : id(std::move(other.id)),
-      source(std::move(other.source)),
-      original(std::move(other.original)),
-      destination(std::move(other.destination)),
-      referer(std::move(other.referer)),
-      username(std::move(other.username)),
-      password(std::move(other.password)),
-      headers(std::move(other.headers)),
-      queueId(other.queueId),
-      downloadOrder(other.downloadOrder),
-      length(other.length),
-      chunkSize(other.chunkSize),
-      chunks(std::move(other.chunks)),
-      paused(other.paused),
-      canResume(other.canResume),
-      needsInfo(other.needsInfo),
-      error(other.error),
-      httpErrorCode(other.httpErrorCode),
-      maxDownloadRate(other.maxDownloadRate),
-      schedule(std::move(other.schedule)),
-      validator(std::move(other.validator))
-{
-}
-
 void DownloadInfo::copyFromSource(const DownloadInfo& other)
 {
     if (this == &other)

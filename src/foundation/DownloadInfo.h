@@ -32,10 +32,12 @@ public:
     // needsInfo set and no speed limit.
     DownloadInfo(const juce::String& url, const juce::String& destination, int queueId);
 
-    DownloadInfo(const DownloadInfo& other);
+    // Member by member: every status poll copies each record, and constructing the texts as
+    // copies costs less than constructing them empty and assigning.
+    DownloadInfo(const DownloadInfo& other) = default;
     // Takes over other's texts, headers and chunk table, leaving them empty in other. Lets arrays
     // of records (status snapshots, rows to save) grow and fill without copying each record again.
-    DownloadInfo(DownloadInfo&& other);
+    DownloadInfo(DownloadInfo&& other) = default;
 
     // An edited copy is applied with copyFromSource, which merges the header map; a whole-record
     // assignment that could mean either is deliberately not offered.
