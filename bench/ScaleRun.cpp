@@ -141,7 +141,13 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
     const auto idleCpuPercent = 100.0 * (ResourceUsage::ofSelf().cpuSeconds - idleCpuStart)
                                 / (monotonicSeconds() - idleStart);
 
+    // The Manager thread stops the downloads and saves every record as its last work; deleting
+    // the Manager afterwards frees the objects. Each part is timed on its own.
     const auto shutdownStart = monotonicSeconds();
+    manager->signalThreadShouldExit();
+    manager->notify();
+    manager->waitForThreadToExit(-1);
+    const auto shutdownSaveSeconds = monotonicSeconds() - shutdownStart;
     Manager::deleteInstance();
     const auto shutdownSeconds = monotonicSeconds() - shutdownStart;
 
@@ -175,6 +181,8 @@ int ScaleRun::measure(const juce::File& home, int expectedCount, double idleSeco
     ResultWriter::write("summary_median_ms", millisecondsOf(medianSummaryPoll));
     ResultWriter::write("idle_cpu_percent", idleCpuPercent);
     ResultWriter::write("shutdown_seconds", shutdownSeconds);
+    ResultWriter::write("shutdown_save_seconds", shutdownSaveSeconds);
+    ResultWriter::write("shutdown_destroy_seconds", shutdownSeconds - shutdownSaveSeconds);
     ResultWriter::write("changed_save_seconds", changedSaveSeconds);
     ResultWriter::write("rss_after_init_kib", (juce::int64) rssAfterInit);
     ResultWriter::write("peak_rss_kib", (juce::int64) ResourceUsage::ofSelf().peakRssKiB);

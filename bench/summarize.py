@@ -173,7 +173,9 @@ def scale(figures, count):
     poll = median_of(rounds, lambda r: r["status_median_ms"])
     summary = median_of(rounds, lambda r: r["summary_median_ms"])
     idle = median_of(rounds, lambda r: r["idle_cpu_percent"])
-    save = median_of(rounds, lambda r: r["shutdown_seconds"])
+    shutdown = median_of(rounds, lambda r: r["shutdown_seconds"])
+    save = median_of(rounds, lambda r: r["shutdown_save_seconds"])
+    destroy = median_of(rounds, lambda r: r["shutdown_destroy_seconds"])
     changed_save = median_of({k: v for k, v in rounds.items() if v.get("changed_save_seconds", -1) >= 0},
                              lambda r: r["changed_save_seconds"])
     rss_init = median_of(rounds, lambda r: r["rss_after_init_kib"] / 1024.0)
@@ -184,7 +186,9 @@ def scale(figures, count):
         ["later getDownloadsWithStatus, ms", text(poll, 2)],
         ["getDownloadSummaries, ms", text(summary, 2)],
         ["idle Manager thread, % of a core", text(idle, 1)],
-        ["shut-down save, nothing changed, s", text(save, 3)],
+        ["shut-down, nothing changed (all of Manager::deleteInstance), s", text(shutdown, 3)],
+        ["  of which the Manager thread's stop and save, s", text(save, 3)],
+        ["  of which freeing the objects, s", text(destroy, 3)],
         ["save of every row changed, s", text(changed_save, 3)],
         ["RSS after init, MiB", text(rss_init, 1)],
         ["peak RSS, MiB", text(rss, 1)],

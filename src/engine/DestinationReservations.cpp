@@ -1,14 +1,16 @@
 #include "DestinationReservations.h"
 
-#include <map>
 #include <mutex>
+#include <unordered_map>
 
 namespace
 {
 struct Registry
 {
     std::mutex lock;
-    std::map<juce::String, const void*> owners;
+    // Hashed: thousands of paths under one folder share long prefixes, which an ordered map
+    // compares again on every step of every lookup.
+    std::unordered_map<juce::String, const void*> owners;
 };
 
 // The registry is process-wide by nature: it must see every download of the process.

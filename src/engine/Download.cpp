@@ -208,6 +208,11 @@ void Download::tellListeners()
 bool Download::isFinished()
 {
     const juce::ScopedLock lock(infoLock);
+    return isFinishedLocked();
+}
+
+bool Download::isFinishedLocked() const
+{
     if (info.error != DownloadInfo::noError || info.paused || info.needsInfo || !activeChunks.empty())
         return false;
     return isTableComplete();

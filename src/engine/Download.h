@@ -140,6 +140,8 @@ public:
 
     // Complete: no failure, not paused, probed, no transfer running and every byte on disk.
     bool isFinished();
+    // The same for a caller that holds infoLock already (a status read of many downloads).
+    bool isFinishedLocked() const;
 
     // The chunk to start next, or -1 (all running or complete, or the connection limit reached).
     int getNextChunk();

@@ -17,18 +17,19 @@ DownloadRowWriter::Copy DownloadRowWriter::copyOf(Download& download)
     return Copy { DownloadInfo(download.info), nextSequence++ };
 }
 
-void DownloadRowWriter::write(const std::vector<Copy>& copies)
+void DownloadRowWriter::write(std::vector<Copy> copies)
 {
     const std::lock_guard<std::mutex> guard(lock);
 
     std::vector<DownloadInfo> newest;
-    for (const auto& copy : copies)
+    newest.reserve(copies.size());
+    for (auto& copy : copies)
     {
-        auto& last = lastWritten[copy.info.id.toStdString()];
+        auto& last = lastWritten[copy.info.id];
         if (copy.sequence < last || last == retired)
             continue;
         last = copy.sequence;
-        newest.emplace_back(copy.info);
+        newest.push_back(std::move(copy.info));
     }
     if (!newest.empty())
         Db::getInstance()->setDownloads(newest);
@@ -37,11 +38,11 @@ void DownloadRowWriter::write(const std::vector<Copy>& copies)
 void DownloadRowWriter::retire(const juce::String& id)
 {
     const std::lock_guard<std::mutex> guard(lock);
-    lastWritten[id.toStdString()] = retired;
+    lastWritten[id] = retired;
 }
 
 void DownloadRowWriter::allow(const juce::String& id)
 {
     const std::lock_guard<std::mutex> guard(lock);
-    lastWritten.erase(id.toStdString());
+    lastWritten.erase(id);
 }

@@ -36,7 +36,7 @@ public:
 
     // Writes every copy that is not older than what was written for its download, in one
     // Db::setDownloads call (failures are logged there).
-    void write(const std::vector<Copy>& copies);
+    void write(std::vector<Copy> copies);
 
     // The download was removed: no copy of it is written again until allow is called for the
     // same id (a download added again under that id).
@@ -46,5 +46,5 @@ public:
 private:
     std::atomic<std::uint64_t> nextSequence { 1 };
     std::mutex lock;
-    std::unordered_map<std::string, std::uint64_t> lastWritten;
+    std::unordered_map<juce::String, std::uint64_t> lastWritten;
 };

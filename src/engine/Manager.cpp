@@ -359,7 +359,7 @@ void Manager::addDownloads(juce::Array<DownloadInfo>& infos)
     }
     if (copies.empty())
         return;
-    rowWriter.write(copies);
+    rowWriter.write(std::move(copies));
     saveOrderLogged();
 }
 
@@ -713,15 +713,14 @@ juce::Array<DownloadStatus> Manager::getDownloadsWithStatus()
 
 DownloadStatus Manager::getDownloadStatus(Download* download)
 {
-    DownloadStatus status;
     StatusReading reading;
-    {
+    // The record is copied straight into the snapshot: a poll of many downloads copies each once.
+    auto status = [this, &reading, download] {
         const juce::ScopedLock infoLock(download->infoLock);
-        status.info.copyFromSource(download->info);
         reading = readStatus(*download);
-    }
+        return DownloadStatus { reading.status, reading.downloadRate, download->info };
+    }();
     status.status = settleStatus(reading);
-    status.downloadRate = reading.downloadRate;
     return status;
 }
 
@@ -733,14 +732,13 @@ juce::Array<DownloadSummary> Manager::getDownloadSummaries()
     for (auto* download : downloads)
     {
         StatusReading reading;
-        DownloadSummary summary;
         {
             const juce::ScopedLock infoLock(download->infoLock);
             reading = readStatus(*download);
-            summary = DownloadSummary(download->info, reading.status, reading.downloadRate);
+            summaries.add(DownloadSummary(download->info, reading.status, reading.downloadRate));
         }
-        summary.status = settleStatus(reading);
-        summaries.add(std::move(summary));
+        if (!reading.settled)
+            summaries.getReference(summaries.size() - 1).status = settleStatus(reading);
     }
     return summaries;
 }
@@ -759,7 +757,7 @@ Manager::StatusReading Manager::readStatus(Download& download)
 {
     StatusReading reading;
     reading.queueId = download.info.queueId;
-    if (download.isFinished())
+    if (download.isFinishedLocked())
         reading.status = DownloadStatus::finished;
     else if (download.info.error != DownloadInfo::noError)
         reading.status = DownloadStatus::failed;
@@ -1230,7 +1228,7 @@ void Manager::saveRunningDownloads()
             if (download->isThreadRunning())
                 copies.push_back(rowWriter.copyOf(*download));
     }
-    rowWriter.write(copies);
+    rowWriter.write(std::move(copies));
 }
 
 void Manager::carryOutResets()
@@ -1339,9 +1337,12 @@ void Manager::shutDown()
         all.addArray(downloads);
     }
 
-    // Every download is asked at once, so they stop in parallel within one bound.
+    // Every download is asked at once, so they stop in parallel within one bound. Only this
+    // thread starts downloads, so one that is not running now stays stopped: it gets its log
+    // line but no stop request and no wait.
     for (auto* download : all)
         log("Stopping download " + download->getId() + " (Shutting down)");
+    all.removeIf([](Download* download) { return !download->isThreadRunning(); });
     for (auto* download : all)
         download->signalThreadShouldExit();
     const auto deadline = now() + environment.timing.downloadStopMilliseconds;
@@ -1355,10 +1356,11 @@ void Manager::shutDown()
         std::vector<DownloadRowWriter::Copy> copies;
         {
             const juce::ScopedLock scopedLock(lock);
+            copies.reserve((size_t) downloads.size());
             for (auto* download : downloads)
                 copies.push_back(rowWriter.copyOf(*download));
         }
-        rowWriter.write(copies);
+        rowWriter.write(std::move(copies));
     });
     log("Manager shutting down");
 }

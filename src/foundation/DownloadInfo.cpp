@@ -15,11 +15,6 @@ DownloadInfo::DownloadInfo(const juce::String& url, const juce::String& destinat
     chunks.add(0);
 }
 
-DownloadInfo::DownloadInfo(const DownloadInfo& other)
-{
-    copyFromSource(other);
-}
-
 void DownloadInfo::copyFromSource(const DownloadInfo& other)
 {
     if (this == &other)
@@ -46,6 +41,19 @@ void DownloadInfo::copyFromSource(const DownloadInfo& other)
     maxDownloadRate = other.maxDownloadRate;
     schedule = other.schedule;
     validator = other.validator;
+}
+
+bool DownloadInfo::hasSameValuesAs(const DownloadInfo& other) const
+{
+    // Numbers first: a record that changed mostly changed its progress.
+    return chunks == other.chunks && length == other.length && chunkSize == other.chunkSize
+           && paused == other.paused && canResume == other.canResume && needsInfo == other.needsInfo
+           && error == other.error && httpErrorCode == other.httpErrorCode
+           && maxDownloadRate == other.maxDownloadRate && queueId == other.queueId
+           && downloadOrder == other.downloadOrder && id == other.id && source == other.source
+           && original == other.original && destination == other.destination && referer == other.referer
+           && username == other.username && password == other.password && schedule == other.schedule
+           && validator == other.validator && headers == other.headers;
 }
 
 void DownloadInfo::resetChunks()

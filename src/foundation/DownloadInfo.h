@@ -32,7 +32,12 @@ public:
     // needsInfo set and no speed limit.
     DownloadInfo(const juce::String& url, const juce::String& destination, int queueId);
 
-    DownloadInfo(const DownloadInfo& other);
+    // Member by member: every status poll copies each record, and constructing the texts as
+    // copies costs less than constructing them empty and assigning.
+    DownloadInfo(const DownloadInfo& other) = default;
+    // Takes over other's texts, headers and chunk table, leaving them empty in other. Lets arrays
+    // of records (status snapshots, rows to save) grow and fill without copying each record again.
+    DownloadInfo(DownloadInfo&& other) = default;
 
     // An edited copy is applied with copyFromSource, which merges the header map; a whole-record
     // assignment that could mean either is deliberately not offered.
@@ -48,6 +53,9 @@ public:
     // Makes this record equal to source in place, except that the header map is merged: entries
     // of this record whose names the source lacks stay.
     void copyFromSource(const DownloadInfo& source);
+
+    // Whether every field equals other's (header maps compared by their entries, in any order).
+    bool hasSameValuesAs(const DownloadInfo& other) const;
 
     // Rebuilds the chunk table, every entry 0: one entry without byte ranges, otherwise
     // ceil(length / chunkSize) entries (none for an empty file).

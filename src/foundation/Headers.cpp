@@ -28,10 +28,23 @@ int findSeparatingColon(const juce::String& line)
 }
 } // namespace
 
+Headers::Headers()
+    : juce::HashMap<juce::String, juce::String>(initialSlotCount)
+{
+}
+
 Headers::Headers(const Headers& other)
-    : juce::HashMap<juce::String, juce::String>()
+    : Headers()
 {
     copyFromSource(other);
+}
+
+Headers::Headers(Headers&& other)
+    : juce::HashMap<juce::String, juce::String>(1)
+{
+    // The moved-from map keeps the one-slot table, which is all a temporary about to be
+    // destroyed needs.
+    swapWith(other);
 }
 
 Headers& Headers::operator=(const Headers& other)
@@ -65,6 +78,9 @@ juce::String Headers::serialize() const
     juce::StringArray lines;
     for (Iterator entry(*this); entry.next();)
         lines.add(withoutLineBreaks(entry.getKey()) + ": " + withoutLineBreaks(entry.getValue()));
+    // The map's own order follows its table and the order the entries came in; sorted, equal
+    // maps always give the same text, so a stored row read back and saved compares unchanged.
+    lines.sort(false);
     return lines.joinIntoString("\r\n");
 }
 

@@ -15,8 +15,15 @@
 class Headers : public juce::HashMap<juce::String, juce::String>
 {
 public:
-    Headers() = default;
+    // A download carries a handful of headers at most, and records are copied on every status
+    // poll: a small table is cheaper to create, walk and free than the map's default one, and
+    // grows by itself when more entries arrive.
+    static constexpr int initialSlotCount = 7;
+
+    Headers();
     Headers(const Headers& other);
+    // Takes over other's entries; other is left empty (and usable).
+    Headers(Headers&& other);
     Headers& operator=(const Headers& other);
 
     // Sets every entry of source into this map; entries whose names the source lacks stay.
@@ -25,7 +32,8 @@ public:
     // Sets one entry handed in from outside, with CR, LF and NUL removed from name and value.
     void setFromRequest(const juce::String& name, const juce::String& value);
 
-    // The stored text form: "name: value" lines joined by CR LF, no line end after the last.
+    // The stored text form: "name: value" lines in sorted order joined by CR LF, no line end
+    // after the last.
     juce::String serialize() const;
 
     // Reads a text form (or one received header line) into this map, adding and replacing

@@ -56,7 +56,7 @@ void Db::init()
 void Db::loadUnderLock()
 {
     const juce::ScopedLock scopedLock(lock);
-    storedDownloadDigests.clear();
+    storedDownloads.clear();
     const auto storage = db();
     storage.makePrivate();
     storage.syncSchema();

@@ -212,10 +212,13 @@ private:
     // The values of a plain row in one text, to compare rows by.
     static std::string digestOf(const DbDownload& plainRow);
     void rememberLoadedRow(const DbDownload& row, const DownloadInfo& info);
+    // Notes that info's row now holds exactly info.
+    void rememberStored(const DownloadInfo& info);
 
-    // What each download's row holds, as digestOf its plain values; an id is missing when that
-    // is not known. Lets a save skip the rows it would write unchanged. Guarded by lock.
-    std::unordered_map<std::string, std::string> storedDownloadDigests;
+    // The record each download's row was written from (or read back into without loss); an id is
+    // missing when that is not known. Lets a save skip the rows it would write unchanged by
+    // comparing records, which costs far less than building their rows. Guarded by lock.
+    std::unordered_map<juce::String, DownloadInfo> storedDownloads;
     bool hasUsableKey() const;
     static void logQuietly(const juce::String& message) noexcept;
 

@@ -147,7 +147,7 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
         auto connection = db().open();
         // One transaction: the rows reach the disk together, at the cost of one sync.
         connection.execute("BEGIN");
-        std::vector<std::pair<std::string, std::string>> written;
+        std::vector<const DownloadInfo*> written;
         {
             auto statement = table.prepareReplace(connection);
             for (size_t i = 0; i < count; ++i)
@@ -158,18 +158,13 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
                     failures.add("Refused to save download " + info.id + ": the database key is not set");
                     continue;
                 }
-                auto row = plainDownloadRow(info);
-                auto digest = digestOf(row);
-                const auto stored = storedDownloadDigests.find(row.id);
-                if (stored != storedDownloadDigests.end() && stored->second == digest)
+                const auto stored = storedDownloads.find(info.id);
+                if (stored != storedDownloads.end() && stored->second.hasSameValuesAs(info))
                     continue;
                 try
                 {
-                    row.username = encrypt(info.username).toStdString();
-                    row.password = encrypt(info.password).toStdString();
-                    row.headers = encrypt(info.headers.serialize()).toStdString();
-                    table.replace(statement, row);
-                    written.emplace_back(row.id, std::move(digest));
+                    table.replace(statement, downloadToDb(info));
+                    written.push_back(&info);
                 }
                 catch (const std::exception& e)
                 {
@@ -184,8 +179,8 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
         catch (...)
         {
             // Whatever the rows hold now is unknown: the next save writes them again.
-            for (const auto& entry : written)
-                storedDownloadDigests.erase(entry.first);
+            for (const auto* info : written)
+                storedDownloads.erase(info->id);
             try
             {
                 connection.execute("ROLLBACK");
@@ -196,8 +191,8 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
             }
             throw;
         }
-        for (auto& [id, digest] : written)
-            storedDownloadDigests[id] = std::move(digest);
+        for (const auto* info : written)
+            rememberStored(*info);
     }
     catch (const std::exception& e)
     {
@@ -226,7 +221,7 @@ bool Db::replaceDownload(const DownloadInfo& info)
 bool Db::deleteDownload(const juce::String& id)
 {
     return withStorageLogged([this, &id](DbStorage& storage) {
-        storedDownloadDigests.erase(id.toStdString());
+        storedDownloads.erase(id);
         storage.remove<DbDownload>(id.toStdString());
     });
 }
@@ -264,11 +259,16 @@ void Db::rememberLoadedRow(const DbDownload& row, const DownloadInfo& info)
                              && (row.password.empty() || ! storedPlain.password.empty())
                              && (row.headers.empty() || ! storedPlain.headers.empty());
 
-    auto digest = digestOf(plainDownloadRow(info));
-    if (secretsRead && digestOf(storedPlain) == digest)
-        storedDownloadDigests[row.id] = std::move(digest);
+    if (secretsRead && digestOf(storedPlain) == digestOf(plainDownloadRow(info)))
+        rememberStored(info);
     else
-        storedDownloadDigests.erase(row.id);
+        storedDownloads.erase(info.id);
+}
+
+void Db::rememberStored(const DownloadInfo& info)
+{
+    storedDownloads.erase(info.id);
+    storedDownloads.emplace(info.id, info);
 }
 
 //==================================================================================================

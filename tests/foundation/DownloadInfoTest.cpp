@@ -4,6 +4,9 @@
 #include "DownloadRequest.h"
 #include "DownloadStatus.h"
 
+#include <functional>
+#include <utility>
+
 namespace
 {
 constexpr juce::int64 mebibyte = 1024 * 1024;
@@ -28,6 +31,7 @@ DownloadInfo makeFilledRecord()
     info.httpErrorCode = 503;
     info.maxDownloadRate = 131072;
     info.schedule = "1,1,1,1,1,1,1,1,900,1700";
+    info.validator = "\"v1\"";
     return info;
 }
 
@@ -53,6 +57,7 @@ void expectSameRecord(const DownloadInfo& a, const DownloadInfo& b)
     EXPECT_EQ(a.httpErrorCode, b.httpErrorCode);
     EXPECT_EQ(a.maxDownloadRate, b.maxDownloadRate);
     EXPECT_EQ(a.schedule, b.schedule);
+    EXPECT_EQ(a.validator, b.validator);
 }
 
 DownloadInfo makeRangedRecord(juce::int64 length, juce::int64 chunkSize)
@@ -116,6 +121,68 @@ TEST(DownloadInfo, CopyEqualsSourceInEveryField)
     status.info.copyFromSource(original);
     const DownloadStatus statusCopy(status);
     expectSameRecord(statusCopy.info, original);
+}
+
+TEST(DownloadInfo, MovedRecordEqualsSourceAndLeavesAnEmptyUsableOne)
+{
+    auto source = makeFilledRecord();
+    const DownloadInfo expected(source);
+    const DownloadInfo moved(std::move(source));
+    expectSameRecord(moved, expected);
+
+    EXPECT_TRUE(source.id.isEmpty() && source.destination.isEmpty() && source.chunks.isEmpty()); // NOLINT(bugprone-use-after-move)
+    EXPECT_EQ(source.headers.size(), 0);
+    source.headers.set("Referer", "https://example.org/");
+    EXPECT_EQ(source.headers["Referer"], "https://example.org/");
+}
+
+// A save skips a row whose record compares the same, so a field the comparison missed would
+// never be stored again.
+TEST(DownloadInfo, SameValuesNoticeAChangeInEveryField)
+{
+    const auto original = makeFilledRecord();
+    EXPECT_TRUE(original.hasSameValuesAs(DownloadInfo(original)));
+
+    auto reordered = makeFilledRecord();
+    reordered.id = original.id;
+    reordered.headers.clear();
+    reordered.headers.set("Accept", "*/*");
+    reordered.headers.set("Cookie", "k=v");
+    EXPECT_TRUE(original.hasSameValuesAs(reordered)) << "header maps compare by their entries";
+
+    const std::pair<const char*, std::function<void(DownloadInfo&)>> changes[] = {
+        { "id", [](DownloadInfo& i) { i.id = "0123456789abcdef0123456789abcdef"; } },
+        { "source", [](DownloadInfo& i) { i.source << "?x"; } },
+        { "original", [](DownloadInfo& i) { i.original << "?x"; } },
+        { "destination", [](DownloadInfo& i) { i.destination << ".part"; } },
+        { "referer", [](DownloadInfo& i) { i.referer = {}; } },
+        { "username", [](DownloadInfo& i) { i.username = "bob"; } },
+        { "password", [](DownloadInfo& i) { i.password = "Secret"; } },
+        { "header value", [](DownloadInfo& i) { i.headers.set("Cookie", "k=w"); } },
+        { "header added", [](DownloadInfo& i) { i.headers.set("X-More", ""); } },
+        { "header removed", [](DownloadInfo& i) { i.headers.remove("Accept"); } },
+        { "queueId", [](DownloadInfo& i) { i.queueId = 1; } },
+        { "downloadOrder", [](DownloadInfo& i) { i.downloadOrder = 8; } },
+        { "length", [](DownloadInfo& i) { i.length = -1; } },
+        { "chunkSize", [](DownloadInfo& i) { i.chunkSize = 1; } },
+        { "chunk count", [](DownloadInfo& i) { i.chunks.set(1, 1001); } },
+        { "chunk table length", [](DownloadInfo& i) { i.chunks.add(0); } },
+        { "paused", [](DownloadInfo& i) { i.paused = false; } },
+        { "canResume", [](DownloadInfo& i) { i.canResume = false; } },
+        { "needsInfo", [](DownloadInfo& i) { i.needsInfo = true; } },
+        { "error", [](DownloadInfo& i) { i.error = DownloadInfo::noError; } },
+        { "httpErrorCode", [](DownloadInfo& i) { i.httpErrorCode = 404; } },
+        { "maxDownloadRate", [](DownloadInfo& i) { i.maxDownloadRate = -1; } },
+        { "schedule", [](DownloadInfo& i) { i.schedule = {}; } },
+        { "validator", [](DownloadInfo& i) { i.validator = "\"v2\""; } },
+    };
+    for (const auto& [field, change] : changes)
+    {
+        DownloadInfo changed(original);
+        change(changed);
+        EXPECT_FALSE(original.hasSameValuesAs(changed)) << field;
+        EXPECT_FALSE(changed.hasSameValuesAs(original)) << field;
+    }
 }
 
 TEST(DownloadInfo, CopyFromSourceMergesHeadersAndReplacesChunks)

@@ -51,14 +51,43 @@ TEST(Headers, CopyFromSourceMerges)
     EXPECT_TRUE(holds(target, { { "A", "1" }, { "B", "3" }, { "a", "x" } }));
 }
 
+// The map starts with a small table; many entries must still all be kept, copied and moved.
+TEST(Headers, ManyEntriesSurviveCopyAndMove)
+{
+    Headers many;
+    for (int i = 0; i < 50; ++i)
+        many.set("X-" + juce::String(i), juce::String(i * 7));
+    ASSERT_EQ(many.size(), 50);
+
+    const Headers copy(many);
+    EXPECT_TRUE(copy == many);
+    const Headers moved(std::move(many));
+    EXPECT_TRUE(moved == copy);
+    EXPECT_EQ(moved["X-49"], "343");
+
+    EXPECT_EQ(many.size(), 0); // NOLINT(bugprone-use-after-move)
+    many.set("A", "1");
+    EXPECT_TRUE(holds(many, { { "A", "1" } })) << "a moved-from map is still usable";
+}
+
 TEST(Headers, TextFormOfCleanMaps)
 {
     EXPECT_EQ(Headers().serialize(), "");
     EXPECT_EQ(makeHeaders({ { "Referer", "https://example.org:8443/a?b=c" } }).serialize(),
               "Referer: https://example.org:8443/a?b=c");
 
-    const auto two = makeHeaders({ { "A", "1" }, { "B", "2" } }).serialize();
-    EXPECT_TRUE(two == "A: 1\r\nB: 2" || two == "B: 2\r\nA: 1") << two;
+    // Sorted, whatever order the entries came in: equal maps give equal texts.
+    EXPECT_EQ(makeHeaders({ { "B", "2" }, { "A", "1" } }).serialize(), "A: 1\r\nB: 2");
+    EXPECT_EQ(makeHeaders({ { "A", "1" }, { "B", "2" } }).serialize(), "A: 1\r\nB: 2");
+    Headers many;
+    Headers manyReversed;
+    for (int i = 0; i < 30; ++i)
+    {
+        many.set("X-" + juce::String(i), "v");
+        manyReversed.set("X-" + juce::String(29 - i), "v");
+    }
+    EXPECT_EQ(many.serialize(), manyReversed.serialize());
+    EXPECT_EQ(read(many.serialize()).serialize(), many.serialize()) << "read back, the text stays the same";
 }
 
 TEST(Headers, TextRoundTrip)
