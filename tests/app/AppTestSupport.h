@@ -35,5 +35,16 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
     }
 
+    // Whether the X server has the window mapped, asked on a connection of our own.
+    static bool isMappedOnServer(juce::Component& component);
+
+    // The window manager maps a window in its own time, and a minimise or hide asked for before
+    // then can be lost; tests that do either to a window just shown wait for the map first.
+    static void waitUntilMapped(juce::Component& component)
+    {
+        for (int i = 0; i < 150 && ! isMappedOnServer(component); ++i)
+            pump(20);
+    }
+
     ScopedTemporaryHome home;
 };

@@ -165,6 +165,7 @@ TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
 
     auto withoutTray = makeWindow(false);
     EXPECT_EQ(withoutTray->getTaskbarComponent(), nullptr);
+    waitUntilMapped(*withoutTray);
     withoutTray->closeButtonPressed();
     for (int i = 0; i < 50 && ! withoutTray->isMinimised(); ++i)
         pump(20);
@@ -173,6 +174,7 @@ TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
 
     // A tray that appears later gets the icon at the next close.
     withoutTray->setMinimised(false);
+    waitUntilMapped(*withoutTray);
     trayHost.present = true;
     withoutTray->closeButtonPressed();
     EXPECT_NE(withoutTray->getTaskbarComponent(), nullptr);
@@ -180,6 +182,7 @@ TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
 
     // A tray that has gone away since: the window stays reachable by minimising, without the icon.
     withoutTray->setVisible(true);
+    waitUntilMapped(*withoutTray);
     trayHost.present = false;
     withoutTray->closeButtonPressed();
     for (int i = 0; i < 50 && ! withoutTray->isMinimised(); ++i)

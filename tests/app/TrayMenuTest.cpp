@@ -10,25 +10,8 @@
 #include "TrayMenu.h"
 #include "WindowActivation.h"
 
-#include <X11/Xlib.h>
-
 #include <atomic>
 
-namespace
-{
-// Whether the X server has the window mapped, asked on a connection of our own.
-bool isMappedOnServer(juce::Component& component)
-{
-    auto* peer = component.getPeer();
-    if (peer == nullptr)
-        return false;
-    Display* display = XOpenDisplay(nullptr);
-    XWindowAttributes attributes {};
-    XGetWindowAttributes(display, (Window) peer->getNativeHandle(), &attributes);
-    XCloseDisplay(display);
-    return attributes.map_state != IsUnmapped;
-}
-}
 
 class TrayMenuTest : public ShellFixture
 {
@@ -147,6 +130,7 @@ TEST_F(TrayMenuTest, ActivationNeverMapsAHiddenWindow)
     EXPECT_FALSE(isMappedOnServer(*window));
 
     window->setVisible(true);
+    waitUntilMapped(*window);
     window->setMinimised(true);
     for (int i = 0; i < 100 && ! window->isMinimised(); ++i)
         pump(20);
