@@ -284,6 +284,11 @@ TEST_F(AddDownloadTest, QueuedReturnsAddEachLinkOnce)
     pump(100);
 
     EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1);
+    EXPECT_EQ(dialog->getDialogWindow(), nullptr) << "Add closed the dialog";
+
+    // The same content shown again (its owner keeps it) adds nothing a second time.
+    open(*dialog);
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip?again"));
     EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
     dialog->onDialogButtonClicked(AddDownloadButton::add);
     EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1) << "Add runs once per dialog";
