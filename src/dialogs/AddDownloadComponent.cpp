@@ -396,7 +396,7 @@ void AddDownloadComponent::addDownloads()
             info.username = username;
             info.password = password;
             if (saveLogin)
-                loginHosts.add(host);
+                loginHosts.addIfNotAlreadyThere(host);
         }
         infos.add(info);
     }
