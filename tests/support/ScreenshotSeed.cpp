@@ -78,8 +78,16 @@ ScreenshotSeed::Result ScreenshotSeed::seed()
     auto waiting = download("https://videos.example.invalid/talks/keynote.mp4",
                             result.downloadFolder.getChildFile("keynote.mp4"), result.nightlyQueueId, 900000, 0);
 
+    // Refused for want of a login: what the login prompt is opened for.
+    auto refused = download("https://private.example.invalid/reports/q3-summary.pdf",
+                            result.downloadFolder.getChildFile("q3-summary.pdf"), 1, -1, 0);
+    refused.canResume = false;
+    refused.chunkSize = 0;
+    refused.error = DownloadInfo::httpError;
+    refused.httpErrorCode = 401;
+
     std::vector<DownloadInfo> downloads;
-    for (auto* info : { &finished, &paused, &failed, &waiting })
+    for (auto* info : { &finished, &paused, &failed, &waiting, &refused })
     {
         info->downloadOrder = (int) downloads.size();
         result.downloadIds.add(info->id);
@@ -87,5 +95,8 @@ ScreenshotSeed::Result ScreenshotSeed::seed()
     }
     db->setDownloads(downloads);
     db->setSetting("download_order", result.downloadIds.joinIntoString(","));
+
+    // A saved login for this machine's own web server, which the add-download dialog fills in.
+    db->setLogin("127.0.0.1", "olvex-demo", "demo-password");
     return result;
 }
