@@ -200,10 +200,12 @@ void AddDownloadComponent::onFieldValueChanged(int fieldId)
             break;
         }
         case AddDownloadField::rememberPath:
-            storeCheckboxSetting(fieldId, "remember_location");
+            if (auto* box = findValue(fieldId))
+                SettingWrite::storeTick(*box, "remember_location");
             break;
         case AddDownloadField::saveDetails:
-            storeCheckboxSetting(fieldId, "remember_auth");
+            if (auto* box = findValue(fieldId))
+                SettingWrite::storeTick(*box, "remember_auth");
             break;
         default:
             break;
@@ -272,18 +274,6 @@ void AddDownloadComponent::updateAddButton()
 
     const auto text = textOf(multipleMode ? AddDownloadField::multipleUrls : AddDownloadField::url);
     invalidUrlHint.setVisible(!valid && text.trim().isNotEmpty());
-}
-
-void AddDownloadComponent::storeCheckboxSetting(int fieldId, const char* settingKey)
-{
-    auto* field = findValue(fieldId);
-    if (field == nullptr)
-        return;
-    const bool ticked = field->getBoolValue();
-    const bool stored = SettingWrite::run([&] { Db::getInstance()->setSetting(settingKey, ticked ? 1LL : 0LL); });
-    // The box shows what is stored, so a write that failed puts it back.
-    if (!stored)
-        field->setBoolValue(!ticked);
 }
 
 void AddDownloadComponent::onFieldClicked(int fieldId)
@@ -433,7 +423,8 @@ void AddDownloadComponent::rememberFolder(const juce::String& folderText)
 int AddDownloadComponent::chosenQueueId()
 {
     // No selection: the main queue (the manager would map an unknown id to it as well).
-    const int queueId = findValue(AddDownloadField::queue) != nullptr ? findValue(AddDownloadField::queue)->getIntValue() : 0;
+    auto* field = findValue(AddDownloadField::queue);
+    const int queueId = field != nullptr ? field->getIntValue() : 0;
     return queueId != 0 ? queueId : 1;
 }
 

@@ -108,7 +108,6 @@ private:
     bool isFilledLoginUntouched() const;
     void updateAddButton();
     void switchToMultipleMode();
-    void storeCheckboxSetting(int fieldId, const char* settingKey);
 
     void addDownloads();
     bool isFolderUsable(const juce::String& folderText) const;

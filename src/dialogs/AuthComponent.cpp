@@ -49,13 +49,8 @@ void AuthComponent::onFieldValueChanged(int fieldId)
 {
     if (fieldId != AuthField::saveDetails)
         return;
-    auto* field = findValue(AuthField::saveDetails);
-    if (field == nullptr)
-        return;
-    const bool ticked = field->getBoolValue();
-    // The box shows what is stored, so a write that failed puts it back.
-    if (!SettingWrite::run([&] { Db::getInstance()->setSetting("remember_auth", ticked ? 1LL : 0LL); }))
-        field->setBoolValue(!ticked);
+    if (auto* box = findValue(AuthField::saveDetails))
+        SettingWrite::storeTick(*box, "remember_auth");
 }
 
 void AuthComponent::onDialogButtonClicked(int buttonId)
