@@ -28,6 +28,18 @@ protected:
     juce::String linkOnA(const juce::String& name) const { return "http://127.0.0.1:9/" + name; }
     juce::String linkOnB(const juce::String& name) const { return "http://127.0.0.2:9/" + name; }
 
+    // Lets the added downloads run; nothing listens on their port, so each fails at once.
+    void runAddedDownloads()
+    {
+        manager->setQueuePaused(1, false);
+        EXPECT_TRUE(eventually([&] {
+            for (const auto& status : manager->getDownloadsWithStatus())
+                if (status.status != DownloadStatus::failed)
+                    return false;
+            return true;
+        }));
+    }
+
     static void switchToMultipleMode(AddDownloadComponent& dialog)
     {
         dialog.onFieldClicked(AddDownloadField::multipleLink);
@@ -223,7 +235,8 @@ TEST_F(AddDownloadTest, AFilledInLoginAndBrowserHeadersReachOnlyTheirHostInABatc
     EXPECT_FALSE(onB.headers.contains("Cookie"));
     EXPECT_EQ(onA.referer, request.referer) << "the referrer field is the user's and goes with every link";
     EXPECT_EQ(Db::getInstance()->getLogin("127.0.0.2"), nullptr);
-    EXPECT_TRUE(logHoldsNone({ "a-secret", "a-cookie" }));
+    runAddedDownloads();
+    EXPECT_TRUE(logHoldsNone({ "alice", "a-secret", "a-cookie" }));
 }
 
 TEST_F(AddDownloadTest, ATypedLoginGoesWithEveryLinkAndIsSavedPerHost)
@@ -251,6 +264,7 @@ TEST_F(AddDownloadTest, ATypedLoginGoesWithEveryLinkAndIsSavedPerHost)
         ASSERT_NE(login, nullptr) << host;
         EXPECT_EQ(login->username, "carol");
     }
+    runAddedDownloads();
     EXPECT_TRUE(logHoldsNone({ "carol", "c-secret" }));
 }
 

@@ -84,7 +84,7 @@ TEST_F(AuthComponentTest, AddRestartsTheRefusedDownloadWithTheLoginAndSavesIt)
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->username, "alice");
     EXPECT_EQ(login->password, "a-secret");
-    EXPECT_TRUE(logHoldsNone({ "a-secret", "YWxpY2U6YS1zZWNyZXQ" })); // nor its Basic form
+    EXPECT_TRUE(logHoldsNone({ "alice", "a-secret", "YWxpY2U6YS1zZWNyZXQ" })); // nor its Basic form
 }
 
 TEST_F(AuthComponentTest, AddWithoutSavingStoresNoLoginAndKeepsAQueueChangeMadeMeanwhile)

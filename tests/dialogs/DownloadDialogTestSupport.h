@@ -101,6 +101,8 @@ protected:
     // No line of the log holds any of these texts.
     ::testing::AssertionResult logHoldsNone(const juce::StringArray& secrets) const
     {
+        if (logLines().isEmpty())
+            return ::testing::AssertionFailure() << "nothing was logged at all";
         for (const auto& line : logLines())
             for (const auto& secret : secrets)
                 if (line.contains(secret))

@@ -71,7 +71,6 @@ TEST_F(DownloadSettingsTest, PresetsShowTheDownloadAndTheLoginFieldsFollowTheBox
     EXPECT_EQ(stored.username, "");
     EXPECT_EQ(stored.password, "");
     EXPECT_EQ(stored.referer, "http://127.0.0.1/page");
-    EXPECT_TRUE(logHoldsNone({ "a-secret" }));
 }
 
 TEST_F(DownloadSettingsTest, APasswordWithoutUserNameOpensUntickedAndOkDropsIt)
@@ -149,6 +148,7 @@ TEST_F(DownloadSettingsTest, ARunningDownloadKeepsItsLoginFieldsShutAndOkStillAp
     EXPECT_EQ(stored.username, "alice");
     EXPECT_EQ(stored.password, "a-secret");
     EXPECT_EQ(stored.referer, "http://127.0.0.1/page");
+    EXPECT_TRUE(logHoldsNone({ "alice", "a-secret" }));
 }
 
 TEST_F(DownloadSettingsTest, ADownloadThatFinishesWhileTheDialogIsOpenStaysFinished)
