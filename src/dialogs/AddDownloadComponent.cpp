@@ -32,16 +32,17 @@ juce::String tr(const juce::String& key)
 AddDownloadComponent::AddDownloadComponent(Manager& managerToUse, ClipboardText& clipboardToUse)
     : manager(managerToUse), clipboard(clipboardToUse)
 {
+    // A quiet amber line beside the buttons: a hint while typing, not an error to dismiss.
+    invalidUrlHint.text = tr("Download_UrlNotAWebLink");
+    invalidUrlHint.colour = juce::Colour(0xffffb454);
+    invalidUrlHint.justification = juce::Justification::centredLeft;
+    addChildComponent(invalidUrlHint);
+
     addFields();
     applyPresets();
     setSize(singleModeWidth, singleModeHeight);
     addButtons();
     defaultButtonId = AddDownloadButton::add;
-
-    invalidUrlHint.text = tr("Download_UrlNotAWebLink");
-    invalidUrlHint.colour = juce::Colour(0xffffb454);
-    invalidUrlHint.justification = juce::Justification::centredLeft;
-    addChildComponent(invalidUrlHint);
 }
 
 AddDownloadComponent::~AddDownloadComponent()

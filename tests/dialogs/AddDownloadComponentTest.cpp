@@ -321,7 +321,13 @@ TEST_F(AddDownloadTest, AddAfterTheWindowClosedOrHidOrOnATextJustMadeInvalidDoes
         auto dialog = makeDialog();
         type(*dialog, AddDownloadField::url, linkOnA("hidden.zip"));
         open(*dialog);
-        dialog->getTopLevelComponent()->setVisible(false);
+        // Escape in the URL field hides the window; a Return queued behind it adds nothing.
+        auto& editor = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::url)).editor;
+        editor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        pump(100);
+        ASSERT_NE(dialog->getDialogWindow(), nullptr);
+        EXPECT_FALSE(dialog->getDialogWindow()->isVisible());
         dialog->onDialogButtonClicked(AddDownloadButton::add);
     }
     {
