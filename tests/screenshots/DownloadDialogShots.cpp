@@ -31,6 +31,7 @@ juce::Image windowShot(DialogComponent& dialog, const juce::String& title)
     pump(300);
     auto image = window->createComponentSnapshot(window->getLocalBounds(), true, 1.0f);
     dialog.closeDialogWindow();
+    pump(200); // lets the focus settle before the next shot opens its window
     return image;
 }
 
