@@ -28,6 +28,13 @@ protected:
     juce::String linkOnA(const juce::String& name) const { return "http://127.0.0.1:9/" + name; }
     juce::String linkOnB(const juce::String& name) const { return "http://127.0.0.2:9/" + name; }
 
+    // The user's click on Add in the open dialog.
+    static void pressAdd(AddDownloadComponent& dialog)
+    {
+        open(dialog);
+        click(dialog, AddDownloadButton::add);
+    }
+
     // Lets the added downloads run; nothing listens on their port, so each fails at once.
     void runAddedDownloads()
     {
@@ -220,8 +227,7 @@ TEST_F(AddDownloadTest, AFilledInLoginAndBrowserHeadersReachOnlyTheirHostInABatc
     switchToMultipleMode(*dialog);
     type(*dialog, AddDownloadField::multipleUrls, linkOnA("first.zip") + "\n" + linkOnB("second.zip"));
     tick(*dialog, AddDownloadField::saveDetails, true);
-    open(*dialog);
-    click(*dialog, AddDownloadButton::add);
+    pressAdd(*dialog);
 
     auto added = byUrl();
     ASSERT_EQ(added.size(), 2u);
@@ -248,8 +254,7 @@ TEST_F(AddDownloadTest, ATypedLoginGoesWithEveryLinkAndIsSavedPerHost)
     type(*dialog, AddDownloadField::username, "carol");
     type(*dialog, AddDownloadField::password, "c-secret");
     tick(*dialog, AddDownloadField::saveDetails, true);
-    open(*dialog);
-    click(*dialog, AddDownloadButton::add);
+    pressAdd(*dialog);
 
     auto added = byUrl();
     ASSERT_EQ(added.size(), 2u);
@@ -275,8 +280,7 @@ TEST_F(AddDownloadTest, SaveDetailsWithoutUseLoginStoresNoLogin)
     type(*dialog, AddDownloadField::username, "dave");
     type(*dialog, AddDownloadField::password, "d-secret");
     tick(*dialog, AddDownloadField::saveDetails, true);
-    open(*dialog);
-    click(*dialog, AddDownloadButton::add);
+    pressAdd(*dialog);
 
     auto added = byUrl();
     ASSERT_EQ(added.size(), 1u);
@@ -351,8 +355,7 @@ TEST_F(AddDownloadTest, DestinationsLieInTheChosenFolderWithNamesMadeUniqueOnDis
     switchToMultipleMode(*dialog);
     type(*dialog, AddDownloadField::multipleUrls, linkOnA("file.zip") + "\n" + linkOnA("other.iso"));
     type(*dialog, AddDownloadField::saveTo, "Chosen/");
-    open(*dialog);
-    click(*dialog, AddDownloadButton::add);
+    pressAdd(*dialog);
 
     const auto chosen = home.getFolder().getChildFile("Chosen");
     auto added = byUrl();
@@ -396,8 +399,7 @@ TEST_F(AddDownloadTest, RememberFolderStoresTheHomeRelativeFolder)
     type(*dialog, AddDownloadField::url, linkOnA("song.mp3"));
     type(*dialog, AddDownloadField::saveTo, "Downloads/Music/");
     tick(*dialog, AddDownloadField::rememberPath, true);
-    open(*dialog);
-    click(*dialog, AddDownloadButton::add);
+    pressAdd(*dialog);
 
     EXPECT_EQ(Settings::getString("download_location"), "Downloads/Music/");
     EXPECT_EQ(Settings::getInt("remember_location"), 1);
@@ -441,8 +443,7 @@ TEST_F(AddDownloadTest, ARefusedSettingIsShownAndTheDialogGoesOn)
     EXPECT_EQ(Settings::getInt("remember_location"), 0);
 
     type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
-    open(*dialog);
-    click(*dialog, AddDownloadButton::add);
+    pressAdd(*dialog);
     EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1);
 }
 
@@ -454,8 +455,7 @@ TEST_F(AddDownloadTest, ARefusedFolderIsShownAfterTheDownloadsWereAdded)
     type(*dialog, AddDownloadField::url, linkOnA("song.mp3"));
     type(*dialog, AddDownloadField::saveTo, "Downloads/Music/");
     tick(*dialog, AddDownloadField::rememberPath, true);
-    open(*dialog);
-    click(*dialog, AddDownloadButton::add);
+    pressAdd(*dialog);
 
     EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1);
     EXPECT_EQ(errors.size(), 1);
