@@ -32,6 +32,17 @@ DownloadInfo download(const juce::String& url, const juce::File& destination, in
     return info;
 }
 
+// A download whose server answered with an HTTP error status before sending anything.
+DownloadInfo refusedDownload(const juce::String& url, const juce::File& destination, int httpStatus)
+{
+    auto info = download(url, destination, 1, -1, 0);
+    info.canResume = false;
+    info.chunkSize = 0;
+    info.error = DownloadInfo::httpError;
+    info.httpErrorCode = httpStatus;
+    return info;
+}
+
 void writeBytes(const juce::File& file, juce::int64 count)
 {
     juce::MemoryBlock bytes((size_t) count, true);
@@ -68,18 +79,18 @@ ScreenshotSeed::Result ScreenshotSeed::seed()
     paused.paused = true;
     writeBytes(paused.destination, 150000);
 
-    auto failed = download("https://cdn.example.invalid/missing/archive.zip",
-                           result.downloadFolder.getChildFile("archive.zip"), 1, -1, 0);
-    failed.canResume = false;
-    failed.chunkSize = 0;
-    failed.error = DownloadInfo::httpError;
-    failed.httpErrorCode = 404;
+    auto failed = refusedDownload("https://cdn.example.invalid/missing/archive.zip",
+                                  result.downloadFolder.getChildFile("archive.zip"), 404);
 
     auto waiting = download("https://videos.example.invalid/talks/keynote.mp4",
                             result.downloadFolder.getChildFile("keynote.mp4"), result.nightlyQueueId, 900000, 0);
 
+    // Refused for want of a login: what the login prompt is opened for.
+    auto refused = refusedDownload("https://private.example.invalid/reports/q3-summary.pdf",
+                                   result.downloadFolder.getChildFile("q3-summary.pdf"), 401);
+
     std::vector<DownloadInfo> downloads;
-    for (auto* info : { &finished, &paused, &failed, &waiting })
+    for (auto* info : { &finished, &paused, &failed, &waiting, &refused })
     {
         info->downloadOrder = (int) downloads.size();
         result.downloadIds.add(info->id);
@@ -87,5 +98,8 @@ ScreenshotSeed::Result ScreenshotSeed::seed()
     }
     db->setDownloads(downloads);
     db->setSetting("download_order", result.downloadIds.joinIntoString(","));
+
+    // A saved login for this machine's own web server, which the add-download dialog fills in.
+    db->setLogin("127.0.0.1", "olvex-demo", "demo-password");
     return result;
 }

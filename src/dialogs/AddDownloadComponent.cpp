@@ -1,0 +1,442 @@
+#include "AddDownloadComponent.h"
+
+#include "SettingWrite.h"
+
+#include "CheckboxFormValue.h"
+#include "ComboFormValue.h"
+#include "ErrorNotice.h"
+#include "FolderChooserFormValue.h"
+#include "MultiLineTextFormValue.h"
+#include "PasswordFormValue.h"
+#include "ScheduleFormValue.h"
+#include "TextFormValue.h"
+#include "TextLinkFormValue.h"
+
+#include "DownloadInfo.h"
+#include "Filenames.h"
+#include "Languages.h"
+#include "Scheduler.h"
+
+#include "Db.h"
+#include "LoginInfo.h"
+#include "Settings.h"
+
+namespace
+{
+juce::String tr(const juce::String& key)
+{
+    return Languages::getInstance()->_get(key);
+}
+}
+
+AddDownloadComponent::AddDownloadComponent(Manager& managerToUse, ClipboardText& clipboardToUse)
+    : manager(managerToUse), clipboard(clipboardToUse)
+{
+    // A quiet amber line beside the buttons: a hint while typing, not an error to dismiss.
+    invalidUrlHint.text = tr("Download_UrlNotAWebLink");
+    invalidUrlHint.colour = juce::Colour(0xffffb454);
+    invalidUrlHint.justification = juce::Justification::centredLeft;
+    addChildComponent(invalidUrlHint);
+
+    addFields();
+    applyPresets();
+    setSize(singleModeWidth, singleModeHeight);
+    addButtons();
+    defaultButtonId = AddDownloadButton::add;
+}
+
+AddDownloadComponent::~AddDownloadComponent()
+{
+    requestHeaders.clear();
+}
+
+void AddDownloadComponent::addFields()
+{
+    addTab(tr("Tabs_General"));
+    addTab(tr("Tabs_Advanced"));
+    addTab(tr("Tabs_Schedule"));
+
+    addValue(AddDownloadField::url, new TextFormValue(tr("Download_Url"), {}));
+    addValue(AddDownloadField::multipleUrls,
+             new MultiLineTextFormValue(tr("Download_MultipleUrls"), {}, 7, false, true));
+    auto* multipleLink = new TextLinkFormValue(tr("Download_Multiple"));
+    addValue(AddDownloadField::multipleLink, multipleLink);
+
+    ++currentSection;
+    addValue(AddDownloadField::saveTo, new FolderChooserFormValue(tr("Download_SaveTo"), {}));
+    addValue(AddDownloadField::rememberPath, new CheckboxFormValue(tr("Download_RememberPath"), {}));
+
+    ++currentSection;
+    addValue(AddDownloadField::queue, new ComboFormValue(tr("Download_Queue"), {}, getQueues(manager)));
+
+    ++currentTab;
+    currentSection = 0;
+    addValue(AddDownloadField::useAuth, new CheckboxFormValue(tr("EditLogin_UseAuth"), {}));
+    addValue(AddDownloadField::username, new TextFormValue(tr("EditLogin_Username"), {}));
+    addValue(AddDownloadField::password, new PasswordFormValue(tr("EditLogin_Password"), {}));
+    addValue(AddDownloadField::saveDetails, new CheckboxFormValue(tr("EditLogin_SaveDetails"), {}));
+
+    ++currentSection;
+    addValue(AddDownloadField::referer, new TextFormValue(tr("Add_Referer"), {}));
+
+    ++currentTab;
+    currentSection = 0;
+    addValue(AddDownloadField::schedule, new ScheduleFormValue(tr("Misc_EnableSchedule"), {}));
+}
+
+void AddDownloadComponent::applyPresets()
+{
+    if (auto* field = findValue(AddDownloadField::schedule))
+        field->setStringValue(Scheduler::getDefault(false, Settings::getString("default_schedule")));
+
+    if (auto* field = findValue(AddDownloadField::queue))
+    {
+        field->setIntValue(Settings::getInt("default_queue"));
+        // A default queue that was deleted since: the main queue, which always exists.
+        if (field->getIntValue() == 0)
+            field->setIntValue(1);
+    }
+
+    setDownloadLocation();
+
+    if (auto* field = findValue(AddDownloadField::rememberPath))
+        field->setBoolValue(Settings::getInt("remember_location") == 1);
+    if (auto* field = findValue(AddDownloadField::saveDetails))
+        field->setBoolValue(Settings::getInt("remember_auth") == 1);
+    if (auto* field = findValue(AddDownloadField::username))
+        field->enableField(false);
+    if (auto* field = findValue(AddDownloadField::password))
+        field->enableField(false);
+    if (auto* field = findValue(AddDownloadField::multipleUrls))
+        field->setVisible(false);
+
+    const auto clipboardText = clipboard.getText();
+    if (Filenames::isProbablyAWebsiteURL(clipboardText))
+        if (auto* field = findValue(AddDownloadField::url))
+            field->setStringValue(clipboardText);
+}
+
+void AddDownloadComponent::addButtons()
+{
+    addDialogButton(tr("Button_Add"), AddDownloadButton::add, false);
+    addDialogButton(tr("Button_Cancel"), AddDownloadButton::cancel, false);
+    if (auto* add = findDialogButton(AddDownloadButton::add))
+        add->setEnabled(false);
+}
+
+void AddDownloadComponent::setRequestLink(const DownloadRequest::Link& link)
+{
+    requestHeaders.clear();
+    requestHeaders.copyFromSource(link.headers);
+    requestHeadersHost = LoginInfo::domainOf(link.url);
+
+    if (auto* field = findValue(AddDownloadField::url))
+        field->setStringValue(link.url);
+    if (link.referer.isNotEmpty())
+        if (auto* field = findValue(AddDownloadField::referer))
+            field->setStringValue(link.referer);
+}
+
+juce::StringArray AddDownloadComponent::splitLinks(const juce::String& text)
+{
+    juce::StringArray links;
+    const auto trimmed = text.trim();
+    if (trimmed.isEmpty())
+        return links;
+    // Lists pasted from most programs end their lines with CR LF: that is one line break, not two.
+    links.addTokens(trimmed.replace("\r\n", "\n"), "\r\n", "\"");
+    return links;
+}
+
+juce::StringArray AddDownloadComponent::getUrlsToAdd()
+{
+    return splitLinks(textOf(multipleMode ? AddDownloadField::multipleUrls : AddDownloadField::url));
+}
+
+bool AddDownloadComponent::isDownloadUrlValid()
+{
+    const auto links = getUrlsToAdd();
+    if (links.isEmpty())
+        return false;
+    for (const auto& link : links)
+        if (!Filenames::isProbablyAWebsiteURL(link))
+            return false;
+    return true;
+}
+
+void AddDownloadComponent::setDownloadLocation()
+{
+    if (auto* field = findValue(AddDownloadField::saveTo))
+        field->setStringValue(Filenames::getAbsolutePath(Settings::getString("download_location")).getFullPathName());
+}
+
+bool AddDownloadComponent::isInvalidUrlHintShown() const
+{
+    return invalidUrlHint.isVisible();
+}
+
+//==================================================================================================
+// Field reactions
+
+void AddDownloadComponent::onFieldValueChanged(int fieldId)
+{
+    switch (fieldId)
+    {
+        case AddDownloadField::url:
+            onUrlChanged();
+            break;
+        case AddDownloadField::multipleUrls:
+            updateAddButton();
+            break;
+        case AddDownloadField::queue:
+            setDownloadLocation();
+            break;
+        case AddDownloadField::useAuth:
+        {
+            const bool useAuth = isTicked(AddDownloadField::useAuth);
+            if (auto* field = findValue(AddDownloadField::username))
+                field->enableField(useAuth);
+            if (auto* field = findValue(AddDownloadField::password))
+                field->enableField(useAuth);
+            break;
+        }
+        case AddDownloadField::rememberPath:
+            if (auto* box = findValue(fieldId))
+                SettingWrite::storeTick(*box, "remember_location");
+            break;
+        case AddDownloadField::saveDetails:
+            if (auto* box = findValue(fieldId))
+                SettingWrite::storeTick(*box, "remember_auth");
+            break;
+        default:
+            break;
+    }
+}
+
+void AddDownloadComponent::onUrlChanged()
+{
+    const auto urlText = textOf(AddDownloadField::url);
+    applySavedLoginFor(urlText);
+    updateAddButton();
+    if (auto* list = findValue(AddDownloadField::multipleUrls))
+        list->setStringValue(urlText);
+}
+
+void AddDownloadComponent::applySavedLoginFor(const juce::String& urlText)
+{
+    const auto host = LoginInfo::domainOf(urlText.trim());
+    auto saved = host.isNotEmpty() ? Db::getInstance()->getLogin(host) : nullptr;
+    auto* useAuth = findValue(AddDownloadField::useAuth);
+    auto* username = findValue(AddDownloadField::username);
+    auto* password = findValue(AddDownloadField::password);
+    if (useAuth == nullptr || username == nullptr || password == nullptr)
+        return;
+
+    if (saved != nullptr)
+    {
+        useAuth->setBoolValue(true);
+        username->setStringValue(saved->username);
+        password->setStringValue(saved->password);
+        username->enableField(true);
+        password->enableField(true);
+        filledLogin = FilledLogin { host, saved->username, saved->password };
+        return;
+    }
+
+    if (!filledLogin || filledLogin->host == host)
+        return;
+
+    // The link now points elsewhere: a login filled in for the earlier host goes with it. One the
+    // user has edited is the user's own and stays, for every link, as typed logins do.
+    if (isFilledLoginUntouched())
+    {
+        useAuth->setBoolValue(false);
+        username->setStringValue({});
+        password->setStringValue({});
+        username->enableField(false);
+        password->enableField(false);
+    }
+    filledLogin.reset();
+}
+
+bool AddDownloadComponent::isFilledLoginUntouched() const
+{
+    if (!filledLogin)
+        return false;
+    return textOf(AddDownloadField::username) == filledLogin->username
+           && textOf(AddDownloadField::password) == filledLogin->password;
+}
+
+void AddDownloadComponent::updateAddButton()
+{
+    const bool valid = isDownloadUrlValid();
+    if (auto* add = findDialogButton(AddDownloadButton::add))
+        add->setEnabled(valid && !hasAdded);
+
+    const auto text = textOf(multipleMode ? AddDownloadField::multipleUrls : AddDownloadField::url);
+    invalidUrlHint.setVisible(!valid && text.trim().isNotEmpty());
+}
+
+void AddDownloadComponent::onFieldClicked(int fieldId)
+{
+    if (fieldId == AddDownloadField::multipleLink)
+        switchToMultipleMode();
+}
+
+void AddDownloadComponent::switchToMultipleMode()
+{
+    if (multipleMode)
+        return;
+    multipleMode = true;
+
+    if (auto* link = findValue(AddDownloadField::multipleLink))
+        link->setVisible(false);
+    layOutPages();
+    if (auto* url = findValue(AddDownloadField::url))
+        url->setVisible(false);
+    layOutPages();
+    if (auto* list = findValue(AddDownloadField::multipleUrls))
+    {
+        list->setVisible(true);
+        layOutPages();
+        list->grabKeyboardFocus();
+    }
+    setSize(singleModeWidth, multipleModeHeight);
+}
+
+void AddDownloadComponent::resized()
+{
+    BaseSettingsComponent::resized();
+
+    // The hint sits in the button row, right of the buttons.
+    const auto row = getLocalBounds().reduced(3).removeFromBottom(32);
+    int left = row.getX();
+    for (auto* button : leftButtons)
+        left = juce::jmax(left, button->getRight() + 10);
+    invalidUrlHint.setBounds(row.withLeft(juce::jmin(left, row.getRight())));
+}
+
+//==================================================================================================
+// Adding
+
+void AddDownloadComponent::onDialogButtonClicked(int buttonId)
+{
+    if (buttonId != AddDownloadButton::add)
+    {
+        closeDialogWindow();
+        return;
+    }
+
+    // Return and clicks arrive from the message loop: one may come after the first Add or after
+    // the window was closed or hidden, and the Add button may lag behind the text by one report.
+    if (hasAdded || !isShowing())
+        return;
+    if (!isDownloadUrlValid())
+    {
+        updateAddButton();
+        return;
+    }
+
+    const auto folderText = textOf(AddDownloadField::saveTo);
+    if (!isFolderUsable(folderText))
+    {
+        ErrorNotice::show(tr("EditCategory_InvalidLocation"));
+        return;
+    }
+
+    hasAdded = true;
+    if (auto* add = findDialogButton(AddDownloadButton::add))
+        add->setEnabled(false);
+
+    addDownloads();
+    if (isTicked(AddDownloadField::rememberPath))
+        rememberFolder(folderText);
+    closeDialogWindow();
+}
+
+void AddDownloadComponent::addDownloads()
+{
+    const auto folderText = textOf(AddDownloadField::saveTo);
+    const int queueId = chosenQueueId();
+    const auto referer = textOf(AddDownloadField::referer);
+    const auto schedule = textOf(AddDownloadField::schedule);
+    const bool useAuth = isTicked(AddDownloadField::useAuth);
+    const bool saveLogin = useAuth && isTicked(AddDownloadField::saveDetails);
+    const auto username = textOf(AddDownloadField::username);
+    const auto password = textOf(AddDownloadField::password);
+    // A login filled in from the saved ones and left as it was is for its own host only.
+    const auto loginHost = isFilledLoginUntouched() ? filledLogin->host : juce::String();
+
+    juce::Array<DownloadInfo> infos;
+    juce::StringArray loginHosts;
+    for (const auto& link : getUrlsToAdd())
+    {
+        const auto name = Filenames::getFilenameFromUrl(juce::URL(link), {});
+        const auto destination = Filenames::getUniqueFilename(name, folderText).getFullPathName();
+        DownloadInfo info(link, destination, queueId);
+        info.referer = referer;
+        info.schedule = schedule;
+
+        const auto host = LoginInfo::domainOf(link);
+        if (requestHeadersHost.isNotEmpty() && host == requestHeadersHost)
+            info.headers.copyFromSource(requestHeaders);
+
+        const bool loginApplies = useAuth && (loginHost.isEmpty() || host == loginHost);
+        if (loginApplies)
+        {
+            info.username = username;
+            info.password = password;
+            if (saveLogin)
+                loginHosts.addIfNotAlreadyThere(host);
+        }
+        infos.add(info);
+    }
+
+    manager.addDownloads(infos);
+
+    // Failures are logged by the store; the downloads carry the login all the same.
+    for (const auto& host : loginHosts)
+        Db::getInstance()->setLogin(host, username, password);
+}
+
+bool AddDownloadComponent::isFolderUsable(const juce::String& folderText) const
+{
+    // A folder that does not exist yet is fine (the download creates it), as long as what does
+    // exist on its path is a folder: a file there would make every download fail to write.
+    for (auto folder = Filenames::getAbsolutePath(folderText);; folder = folder.getParentDirectory())
+    {
+        if (folder.exists())
+            return folder.isDirectory();
+        if (folder == folder.getParentDirectory())
+            return true;
+    }
+}
+
+void AddDownloadComponent::rememberFolder(const juce::String& folderText)
+{
+    auto folder = Filenames::getAbsolutePath(folderText);
+    if (!folder.isDirectory())
+        folder = folder.getParentDirectory();
+    const auto stored = Filenames::getRelativeHomePath(folder.getFullPathName());
+    SettingWrite::run([&] { Settings::set("download_location", stored, false); });
+}
+
+int AddDownloadComponent::chosenQueueId()
+{
+    // No selection: the main queue (the manager would map an unknown id to it as well).
+    auto* field = findValue(AddDownloadField::queue);
+    const int queueId = field != nullptr ? field->getIntValue() : 0;
+    return queueId != 0 ? queueId : 1;
+}
+
+juce::String AddDownloadComponent::textOf(int fieldId) const
+{
+    auto* field = findValue(fieldId);
+    return field != nullptr ? field->getStringValue() : juce::String();
+}
+
+bool AddDownloadComponent::isTicked(int fieldId) const
+{
+    auto* field = findValue(fieldId);
+    return field != nullptr && field->getBoolValue();
+}

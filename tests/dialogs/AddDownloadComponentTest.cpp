@@ -1,0 +1,486 @@
+#include "DownloadDialogTestSupport.h"
+
+#include "AddDownloadComponent.h"
+
+#include "TextFormValue.h"
+
+#include "Filenames.h"
+#include "LoginInfo.h"
+
+namespace
+{
+class AddDownloadTest : public DownloadDialogFixture
+{
+protected:
+    void SetUp() override
+    {
+        DownloadDialogFixture::SetUp();
+        // Added downloads stay as the dialog made them: nothing starts.
+        manager->setQueuePaused(1, true);
+    }
+
+    std::unique_ptr<AddDownloadComponent> makeDialog()
+    {
+        return std::make_unique<AddDownloadComponent>(*manager, clipboard);
+    }
+
+    // A link on this machine's 127.0.0.1 and one on 127.0.0.2: two hosts.
+    juce::String linkOnA(const juce::String& name) const { return "http://127.0.0.1:9/" + name; }
+    juce::String linkOnB(const juce::String& name) const { return "http://127.0.0.2:9/" + name; }
+
+    // The user's click on Add in the open dialog.
+    static void pressAdd(AddDownloadComponent& dialog)
+    {
+        open(dialog);
+        click(dialog, AddDownloadButton::add);
+    }
+
+    // Lets the added downloads run; nothing listens on their port, so each fails at once.
+    void runAddedDownloads()
+    {
+        manager->setQueuePaused(1, false);
+        EXPECT_TRUE(eventually([&] {
+            for (const auto& status : manager->getDownloadsWithStatus())
+                if (status.status != DownloadStatus::failed)
+                    return false;
+            return true;
+        }));
+    }
+
+    static void switchToMultipleMode(AddDownloadComponent& dialog)
+    {
+        dialog.onFieldClicked(AddDownloadField::multipleLink);
+        pump();
+    }
+
+    juce::File makeFile(const juce::String& relativePath)
+    {
+        auto file = home.getFolder().getChildFile(relativePath);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText("x");
+        return file;
+    }
+};
+}
+
+TEST_F(AddDownloadTest, LinksAreSplitAndCheckedAsOneTable)
+{
+    struct Case
+    {
+        const char* text;
+        juce::StringArray entries;
+        bool valid;
+    };
+    const std::vector<Case> cases {
+        { "", {}, false },
+        { "   ", {}, false },
+        { "http://a.example/x y", { "http://a.example/x y" }, false },
+        { "http://", { "http://" }, false },
+        { "FTP://x", { "FTP://x" }, true },
+        { "http://a.example/1\nhttps://b.example/2", { "http://a.example/1", "https://b.example/2" }, true },
+        // A list pasted with CR LF line ends can be added.
+        { "http://a.example/1\r\nhttps://b.example/2\r\n", { "http://a.example/1", "https://b.example/2" }, true },
+        { "http://a.example/1\rhttps://b.example/2", { "http://a.example/1", "https://b.example/2" }, true },
+        { "http://a.example/1\n\nhttp://b.example/2", { "http://a.example/1", "", "http://b.example/2" }, false },
+        { "http://a.example/1\r\n\r\nhttp://b.example/2", { "http://a.example/1", "", "http://b.example/2" }, false },
+        { "\n\n http://a.example/1\nhttp://b.example/2 \n\n", { "http://a.example/1", "http://b.example/2" }, true },
+        { "\"http://a.example/1\nhttp://b.example/2\"", { "\"http://a.example/1\nhttp://b.example/2\"" }, false },
+    };
+
+    auto dialog = makeDialog();
+    switchToMultipleMode(*dialog);
+    for (const auto& c : cases)
+    {
+        field(*dialog, AddDownloadField::multipleUrls).setStringValue(c.text);
+        EXPECT_EQ(dialog->getUrlsToAdd(), c.entries) << juce::String(c.text).replace("\r", "\\r").replace("\n", "\\n");
+        EXPECT_EQ(dialog->isDownloadUrlValid(), c.valid) << juce::String(c.text).replace("\r", "\\r").replace("\n", "\\n");
+    }
+}
+
+TEST_F(AddDownloadTest, AddFollowsTheTextAndAHintNamesAnEntryThatIsNoLink)
+{
+    auto dialog = makeDialog();
+    pump();
+    EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
+    EXPECT_FALSE(dialog->isInvalidUrlHintShown()) << "nothing typed yet";
+
+    type(*dialog, AddDownloadField::url, "www.example.com/file.zip");
+    EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
+    EXPECT_TRUE(dialog->isInvalidUrlHintShown());
+    EXPECT_TRUE(errors.isEmpty()) << "a hint, no alert";
+
+    type(*dialog, AddDownloadField::url, "https://www.example.com/file.zip");
+    EXPECT_TRUE(button(*dialog, AddDownloadButton::add).isEnabled());
+    EXPECT_FALSE(dialog->isInvalidUrlHintShown());
+
+    switchToMultipleMode(*dialog);
+    type(*dialog, AddDownloadField::multipleUrls, "https://www.example.com/a\n\nhttps://www.example.com/b");
+    EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
+    EXPECT_TRUE(dialog->isInvalidUrlHintShown());
+}
+
+TEST_F(AddDownloadTest, PresetsComeFromTheClipboardAndTheSettings)
+{
+    const auto link = linkOnA("from-clipboard.zip");
+    clipboard.setText(link);
+    Settings::set("default_schedule", "1,0,1,1,1,1,1,0,800,1700");
+    Settings::set("download_location", "Downloads/kept/");
+    setSetting("remember_location", 1);
+    setSetting("remember_auth", 1);
+    const auto second = manager->addQueue([] {
+        QueueInfo queue;
+        queue.name = "Second";
+        return queue;
+    }());
+    setSetting("default_queue", second.id);
+
+    auto dialog = makeDialog();
+    EXPECT_EQ(field(*dialog, AddDownloadField::url).getStringValue(), link);
+    EXPECT_EQ(field(*dialog, AddDownloadField::schedule).getStringValue(), "0,0,1,1,1,1,1,0,800,1700")
+        << "the last edited schedule, switched off";
+    EXPECT_EQ(field(*dialog, AddDownloadField::saveTo).getStringValue(),
+              home.getFolder().getChildFile("Downloads/kept").getFullPathName());
+    EXPECT_EQ(field(*dialog, AddDownloadField::queue).getIntValue(), second.id);
+    EXPECT_TRUE(field(*dialog, AddDownloadField::rememberPath).getBoolValue());
+    EXPECT_TRUE(field(*dialog, AddDownloadField::saveDetails).getBoolValue());
+    EXPECT_FALSE(field(*dialog, AddDownloadField::useAuth).getBoolValue());
+    EXPECT_FALSE(isFieldEnabled(*dialog, AddDownloadField::username));
+    EXPECT_FALSE(isFieldEnabled(*dialog, AddDownloadField::password));
+    EXPECT_FALSE(field(*dialog, AddDownloadField::multipleUrls).isVisible());
+
+    pump();
+    EXPECT_TRUE(button(*dialog, AddDownloadButton::add).isEnabled()) << "the clipboard link's reaction ran";
+}
+
+TEST_F(AddDownloadTest, ClipboardTextThatIsNoLinkAndADeletedDefaultQueueAreNotTaken)
+{
+    clipboard.setText("just some words");
+    setSetting("default_queue", 42);
+    setSetting("remember_auth", 0); // ticked by default
+
+    auto dialog = makeDialog();
+    EXPECT_EQ(field(*dialog, AddDownloadField::url).getStringValue(), "");
+    EXPECT_EQ(field(*dialog, AddDownloadField::queue).getIntValue(), 1) << "the main queue";
+    EXPECT_FALSE(field(*dialog, AddDownloadField::rememberPath).getBoolValue());
+    EXPECT_FALSE(field(*dialog, AddDownloadField::saveDetails).getBoolValue());
+}
+
+TEST_F(AddDownloadTest, ASavedLoginIsFilledInForItsHostAndLeavesWithIt)
+{
+    Db::getInstance()->setLogin("127.0.0.1", "alice", "a-secret");
+    auto dialog = makeDialog();
+
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+    EXPECT_TRUE(field(*dialog, AddDownloadField::useAuth).getBoolValue());
+    EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "alice");
+    EXPECT_EQ(field(*dialog, AddDownloadField::password).getStringValue(), "a-secret");
+    EXPECT_TRUE(isFieldEnabled(*dialog, AddDownloadField::username));
+    EXPECT_TRUE(isFieldEnabled(*dialog, AddDownloadField::password));
+
+    type(*dialog, AddDownloadField::url, linkOnB("file.zip"));
+    EXPECT_FALSE(field(*dialog, AddDownloadField::useAuth).getBoolValue());
+    EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "");
+    EXPECT_EQ(field(*dialog, AddDownloadField::password).getStringValue(), "");
+    EXPECT_FALSE(isFieldEnabled(*dialog, AddDownloadField::username));
+}
+
+TEST_F(AddDownloadTest, ALoginTheUserTypedOrEditedStaysWhenTheHostChanges)
+{
+    Db::getInstance()->setLogin("127.0.0.1", "alice", "a-secret");
+
+    {
+        auto dialog = makeDialog();
+        type(*dialog, AddDownloadField::url, linkOnB("file.zip"));
+        tick(*dialog, AddDownloadField::useAuth, true);
+        type(*dialog, AddDownloadField::username, "bob");
+        type(*dialog, AddDownloadField::password, "b-secret");
+        type(*dialog, AddDownloadField::url, "http://127.0.0.3/other.zip");
+        EXPECT_TRUE(field(*dialog, AddDownloadField::useAuth).getBoolValue());
+        EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "bob");
+        EXPECT_EQ(field(*dialog, AddDownloadField::password).getStringValue(), "b-secret");
+    }
+    {
+        auto dialog = makeDialog();
+        type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+        type(*dialog, AddDownloadField::password, "changed");
+        type(*dialog, AddDownloadField::url, linkOnB("file.zip"));
+        EXPECT_TRUE(field(*dialog, AddDownloadField::useAuth).getBoolValue());
+        EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "alice");
+        EXPECT_EQ(field(*dialog, AddDownloadField::password).getStringValue(), "changed");
+    }
+}
+
+TEST_F(AddDownloadTest, AFilledInLoginAndBrowserHeadersReachOnlyTheirHostInABatch)
+{
+    Db::getInstance()->setLogin("127.0.0.1", "alice", "a-secret");
+    auto dialog = makeDialog();
+
+    DownloadRequest::Link request;
+    request.url = linkOnA("first.zip");
+    request.referer = "http://127.0.0.1:9/page.html";
+    request.headers.setFromRequest("Cookie", "session=a-cookie");
+    dialog->setRequestLink(request);
+    pump();
+    EXPECT_EQ(field(*dialog, AddDownloadField::referer).getStringValue(), request.referer);
+    EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "alice");
+
+    switchToMultipleMode(*dialog);
+    type(*dialog, AddDownloadField::multipleUrls, linkOnA("first.zip") + "\n" + linkOnB("second.zip"));
+    tick(*dialog, AddDownloadField::saveDetails, true);
+    pressAdd(*dialog);
+
+    auto added = byUrl();
+    ASSERT_EQ(added.size(), 2u);
+    const auto& onA = added.at(linkOnA("first.zip")).info;
+    const auto& onB = added.at(linkOnB("second.zip")).info;
+    EXPECT_EQ(onA.username, "alice");
+    EXPECT_EQ(onA.password, "a-secret");
+    EXPECT_EQ(onA.headers["Cookie"], "session=a-cookie");
+    EXPECT_EQ(onB.username, "");
+    EXPECT_EQ(onB.password, "");
+    EXPECT_FALSE(onB.headers.contains("Cookie"));
+    EXPECT_EQ(onA.referer, request.referer) << "the referrer field is the user's and goes with every link";
+    EXPECT_EQ(Db::getInstance()->getLogin("127.0.0.2"), nullptr);
+    runAddedDownloads();
+    EXPECT_TRUE(logHoldsNone({ "alice", "a-secret", "a-cookie" }));
+}
+
+TEST_F(AddDownloadTest, ATypedLoginGoesWithEveryLinkAndIsSavedPerHost)
+{
+    auto dialog = makeDialog();
+    switchToMultipleMode(*dialog);
+    type(*dialog, AddDownloadField::multipleUrls, linkOnA("first.zip") + "\r\n" + linkOnB("second.zip"));
+    tick(*dialog, AddDownloadField::useAuth, true);
+    type(*dialog, AddDownloadField::username, "carol");
+    type(*dialog, AddDownloadField::password, "c-secret");
+    tick(*dialog, AddDownloadField::saveDetails, true);
+    pressAdd(*dialog);
+
+    auto added = byUrl();
+    ASSERT_EQ(added.size(), 2u);
+    for (const auto& [url, status] : added)
+    {
+        EXPECT_EQ(status.info.username, "carol") << url;
+        EXPECT_EQ(status.info.password, "c-secret") << url;
+    }
+    for (const auto* host : { "127.0.0.1", "127.0.0.2" })
+    {
+        auto login = Db::getInstance()->getLogin(host);
+        ASSERT_NE(login, nullptr) << host;
+        EXPECT_EQ(login->username, "carol");
+    }
+    runAddedDownloads();
+    EXPECT_TRUE(logHoldsNone({ "carol", "c-secret" }));
+}
+
+TEST_F(AddDownloadTest, SaveDetailsWithoutUseLoginStoresNoLogin)
+{
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+    type(*dialog, AddDownloadField::username, "dave");
+    type(*dialog, AddDownloadField::password, "d-secret");
+    tick(*dialog, AddDownloadField::saveDetails, true);
+    pressAdd(*dialog);
+
+    auto added = byUrl();
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added.begin()->second.info.username, "");
+    EXPECT_EQ(Db::getInstance()->getLogin("127.0.0.1"), nullptr);
+    EXPECT_EQ(Settings::getInt("remember_auth"), 1) << "the box itself is remembered";
+}
+
+TEST_F(AddDownloadTest, QueuedReturnsAddEachLinkOnce)
+{
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+    open(*dialog);
+    ASSERT_TRUE(button(*dialog, AddDownloadButton::add).isEnabled());
+
+    auto& editor = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::url)).editor;
+    editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    pump(100);
+
+    EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1);
+    EXPECT_EQ(dialog->getDialogWindow(), nullptr) << "Add closed the dialog";
+
+    // The same content shown again (its owner keeps it) adds nothing a second time.
+    open(*dialog);
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip?again"));
+    EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
+    dialog->onDialogButtonClicked(AddDownloadButton::add);
+    EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1) << "Add runs once per dialog";
+}
+
+TEST_F(AddDownloadTest, AddAfterTheWindowClosedOrHidOrOnATextJustMadeInvalidDoesNothing)
+{
+    {
+        auto dialog = makeDialog();
+        type(*dialog, AddDownloadField::url, linkOnA("closed.zip"));
+        open(*dialog);
+        dialog->closeDialogWindow();
+        dialog->onDialogButtonClicked(AddDownloadButton::add);
+    }
+    {
+        auto dialog = makeDialog();
+        type(*dialog, AddDownloadField::url, linkOnA("hidden.zip"));
+        open(*dialog);
+        // Escape in the URL field hides the window; a Return queued behind it adds nothing.
+        auto& editor = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::url)).editor;
+        editor.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey));
+        editor.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+        pump(100);
+        ASSERT_NE(dialog->getDialogWindow(), nullptr);
+        EXPECT_FALSE(dialog->getDialogWindow()->isVisible());
+        dialog->onDialogButtonClicked(AddDownloadButton::add);
+    }
+    {
+        auto dialog = makeDialog();
+        type(*dialog, AddDownloadField::url, linkOnA("valid.zip"));
+        open(*dialog);
+        ASSERT_TRUE(button(*dialog, AddDownloadButton::add).isEnabled());
+        // The click comes before the field's report of the new text.
+        field(*dialog, AddDownloadField::url).setStringValue("not a link");
+        dialog->onDialogButtonClicked(AddDownloadButton::add);
+        EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
+    }
+    EXPECT_EQ(manager->getDownloadsWithStatus().size(), 0);
+}
+
+TEST_F(AddDownloadTest, DestinationsLieInTheChosenFolderWithNamesMadeUniqueOnDisk)
+{
+    makeFile("Chosen/file.zip");
+    makeFile("Chosen/file_1.zip");
+    auto dialog = makeDialog();
+    switchToMultipleMode(*dialog);
+    type(*dialog, AddDownloadField::multipleUrls, linkOnA("file.zip") + "\n" + linkOnA("other.iso"));
+    type(*dialog, AddDownloadField::saveTo, "Chosen/");
+    pressAdd(*dialog);
+
+    const auto chosen = home.getFolder().getChildFile("Chosen");
+    auto added = byUrl();
+    ASSERT_EQ(added.size(), 2u);
+    EXPECT_EQ(added.at(linkOnA("file.zip")).info.destination, chosen.getChildFile("file_2.zip").getFullPathName());
+    EXPECT_EQ(added.at(linkOnA("other.iso")).info.destination, chosen.getChildFile("other.iso").getFullPathName());
+    EXPECT_EQ(added.at(linkOnA("other.iso")).info.queueId, 1);
+    EXPECT_TRUE(added.at(linkOnA("other.iso")).info.needsInfo);
+}
+
+TEST_F(AddDownloadTest, AFolderTextNamingAFileIsRefusedAndNothingIsAddedOrStored)
+{
+    const auto file = makeFile("Downloads/a-file");
+    const auto before = Settings::getString("download_location");
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+    tick(*dialog, AddDownloadField::rememberPath, true);
+
+    for (const auto& folderText : { file.getFullPathName(), file.getChildFile("below").getFullPathName() })
+    {
+        type(*dialog, AddDownloadField::saveTo, folderText);
+        open(*dialog);
+        click(*dialog, AddDownloadButton::add);
+        EXPECT_EQ(manager->getDownloadsWithStatus().size(), 0) << folderText;
+        EXPECT_EQ(errors, juce::StringArray { tr("EditCategory_InvalidLocation") }) << folderText;
+        EXPECT_EQ(Settings::getString("download_location"), before);
+        errors.clear();
+        ErrorNotice::alertClosed();
+    }
+
+    // The dialog still works: a folder that does not exist yet is taken.
+    type(*dialog, AddDownloadField::saveTo, "Downloads/new-folder/");
+    click(*dialog, AddDownloadButton::add);
+    EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1);
+}
+
+TEST_F(AddDownloadTest, RememberFolderStoresTheHomeRelativeFolder)
+{
+    home.getFolder().getChildFile("Downloads/Music").createDirectory();
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("song.mp3"));
+    type(*dialog, AddDownloadField::saveTo, "Downloads/Music/");
+    tick(*dialog, AddDownloadField::rememberPath, true);
+    pressAdd(*dialog);
+
+    EXPECT_EQ(Settings::getString("download_location"), "Downloads/Music/");
+    EXPECT_EQ(Settings::getInt("remember_location"), 1);
+}
+
+TEST_F(AddDownloadTest, CancelKeepsOnlyTheRememberBoxes)
+{
+    const auto location = Settings::getString("download_location");
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+    type(*dialog, AddDownloadField::saveTo, "Elsewhere/");
+    tick(*dialog, AddDownloadField::rememberPath, true);
+    tick(*dialog, AddDownloadField::saveDetails, true);
+    open(*dialog);
+    click(*dialog, AddDownloadButton::cancel);
+
+    EXPECT_EQ(manager->getDownloadsWithStatus().size(), 0);
+    EXPECT_EQ(Settings::getInt("remember_location"), 1);
+    EXPECT_EQ(Settings::getInt("remember_auth"), 1);
+    EXPECT_EQ(Settings::getString("download_location"), location);
+}
+
+TEST_F(AddDownloadTest, ChoosingAQueueResetsTheFolder)
+{
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::saveTo, "Elsewhere/");
+    dialog->onFieldValueChanged(AddDownloadField::queue);
+    EXPECT_EQ(field(*dialog, AddDownloadField::saveTo).getStringValue(),
+              Filenames::getAbsolutePath(Settings::getString("download_location")).getFullPathName());
+}
+
+TEST_F(AddDownloadTest, ARefusedSettingIsShownAndTheDialogGoesOn)
+{
+    refuseSetting("remember_location");
+    auto dialog = makeDialog();
+    tick(*dialog, AddDownloadField::rememberPath, true);
+
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("refused by test"));
+    EXPECT_FALSE(field(*dialog, AddDownloadField::rememberPath).getBoolValue()) << "the box shows what is stored";
+    EXPECT_EQ(Settings::getInt("remember_location"), 0);
+
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+    pressAdd(*dialog);
+    EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1);
+}
+
+TEST_F(AddDownloadTest, ARefusedFolderIsShownAfterTheDownloadsWereAdded)
+{
+    refuseSetting("download_location");
+    home.getFolder().getChildFile("Downloads/Music").createDirectory();
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("song.mp3"));
+    type(*dialog, AddDownloadField::saveTo, "Downloads/Music/");
+    tick(*dialog, AddDownloadField::rememberPath, true);
+    pressAdd(*dialog);
+
+    EXPECT_EQ(manager->getDownloadsWithStatus().size(), 1);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(Settings::getString("download_location"), Settings::getDefaultValue("download_location"));
+}
+
+TEST_F(AddDownloadTest, MultipleModeIsAOneWaySwitchToATallerWindow)
+{
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("typed-before.zip"));
+    open(*dialog);
+    EXPECT_TRUE(dialog->getTopLevelComponent()->isAlwaysOnTop());
+    EXPECT_EQ(dialog->getBounds().getHeight(), AddDownloadComponent::singleModeHeight);
+
+    switchToMultipleMode(*dialog);
+    EXPECT_TRUE(dialog->isInMultipleMode());
+    EXPECT_FALSE(field(*dialog, AddDownloadField::url).isVisible());
+    EXPECT_FALSE(field(*dialog, AddDownloadField::multipleLink).isVisible());
+    EXPECT_TRUE(field(*dialog, AddDownloadField::multipleUrls).isVisible());
+    EXPECT_EQ(field(*dialog, AddDownloadField::multipleUrls).getStringValue(), linkOnA("typed-before.zip"));
+    EXPECT_EQ(dialog->getHeight(), AddDownloadComponent::multipleModeHeight);
+    EXPECT_EQ(dialog->getWidth(), AddDownloadComponent::singleModeWidth);
+    EXPECT_GE(dialog->getTopLevelComponent()->getHeight(), AddDownloadComponent::multipleModeHeight);
+    EXPECT_TRUE(field(*dialog, AddDownloadField::multipleUrls).getHeight() > 0);
+
+    switchToMultipleMode(*dialog);
+    EXPECT_EQ(dialog->getHeight(), AddDownloadComponent::multipleModeHeight);
+}
