@@ -5,6 +5,7 @@
 #include "Filenames.h"
 #include "Languages.h"
 #include "Manager.h"
+#include "DownloadSettings.h"
 #include "ScheduleSettings.h"
 #include "Scheduler.h"
 #include "Settings.h"
@@ -43,6 +44,7 @@ BaseDownloadList::BaseDownloadList(Manager& managerToUse)
 
 BaseDownloadList::~BaseDownloadList()
 {
+    propertiesWindow.reset();
     scheduleWindow.reset();
     stopTimer();
 }
@@ -431,5 +433,6 @@ void BaseDownloadList::openPropertiesWindow(const juce::String& id)
         log("download " + id + " is no longer in the list; no properties to show");
         return;
     }
-    log("the properties dialog is not available yet");
+    propertiesWindow = std::make_unique<DownloadSettings>(*status, manager);
+    propertiesWindow->openDialogWindow(Languages::getInstance()->_get("Menu_Properties"));
 }

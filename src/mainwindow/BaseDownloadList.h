@@ -13,6 +13,7 @@
 
 class Manager;
 class PathChooser;
+class DownloadSettings;
 class ScheduleSettings;
 
 // What the table and the list view share: the rows read from the manager every 250 ms, the
@@ -83,6 +84,7 @@ public:
 
     // The schedule dialog last opened from this view, or null.
     ScheduleSettings* getScheduleWindow() const { return scheduleWindow.get(); }
+    DownloadSettings* getPropertiesWindow() const { return propertiesWindow.get(); }
 
     void timerCallback() override;
 
@@ -132,6 +134,7 @@ private:
     RowSource rowSource;
     PathChooser* pathChooser = nullptr;
     std::unique_ptr<ScheduleSettings> scheduleWindow;
+    std::unique_ptr<DownloadSettings> propertiesWindow;
 
     std::vector<juce::String> shownIds; // ids of the shown rows, to tell when rows moved
     std::unordered_set<juce::String> selectedIds;

@@ -2,6 +2,7 @@
 #include "ViewTestFixture.h"
 
 #include "DownloadMenuCommand.h"
+#include "DownloadSettings.h"
 #include "DownloadTable.h"
 #include "LogCapture.h"
 #include "ScheduleSettings.h"
@@ -351,7 +352,33 @@ TEST_F(DownloadMenuCommandsTest, EveryCommandOnADownloadRemovedWhileTheMenuWasOp
     EXPECT_TRUE(opener.getOpened().isEmpty() && opener.getRevealed().isEmpty());
     EXPECT_TRUE(chooser.getRequests().size() <= 1u);
     EXPECT_TRUE(log.getLines().joinIntoString("\n").contains("no longer")) << log.getLines().joinIntoString("\n");
+    EXPECT_EQ(table->getPropertiesWindow(), nullptr) << "properties of a gone download open nothing";
     juce::ignoreUnused(keep, other);
+}
+
+TEST_F(DownloadMenuCommandsTest, PropertiesOpensOneDialogOfTheDownloadAsItIsNow)
+{
+    const auto a = addPaused("a.bin");
+    const auto b = addPaused("b.bin");
+    const auto selection = select({ a });
+    manager->setDownloadSpeedLimit(a, 262144); // changed after the menu opened
+
+    table->runMenuCommand(DownloadMenuCommand::properties, selection);
+    auto* first = table->getPropertiesWindow();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->getDialogWindow(), nullptr);
+    EXPECT_EQ(first->getDialogWindow()->getName(), tr("Menu_Properties"));
+    EXPECT_EQ(first->findValue(DownloadSettingsField::maxDownloadRate)->getStringValue(), "262144");
+
+    // A second opening replaces the first dialog and its window.
+    table->runMenuCommand(DownloadMenuCommand::properties, select({ b }));
+    ASSERT_NE(table->getPropertiesWindow(), nullptr);
+    EXPECT_EQ(table->getPropertiesWindow()->findValue(DownloadSettingsField::maxDownloadRate)->getStringValue(), "-1");
+    int propertiesWindows = 0;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+        if (juce::TopLevelWindow::getTopLevelWindow(i)->getName() == tr("Menu_Properties"))
+            ++propertiesWindows;
+    EXPECT_EQ(propertiesWindows, 1);
 }
 
 TEST_F(DownloadMenuCommandsTest, ScheduleOpensOneScheduleDialogForTheDownloadsSelectedWhenTheMenuOpened)
