@@ -131,6 +131,9 @@ void DownloadSettings::applyEdits()
     // A combo without a selection (a stored value that is no item) keeps the download's value.
     info.queueId = chosenIdOr(DownloadSettingsField::queue, info.queueId);
     info.maxDownloadRate = chosenIdOr(DownloadSettingsField::maxDownloadRate, info.maxDownloadRate);
+    // Nothing edited here asks for a new probe. The copy may still carry the request of a download
+    // that probed and stopped a moment ago; handing that on would restart it under a new name.
+    info.needsInfo = false;
     manager.updateDownload(info);
 }
 
