@@ -1,6 +1,8 @@
 #include "ProgramDialogFactory.h"
 
+#include "AddDownloadComponent.h"
 #include "AppSettings.h"
+#include "AuthComponent.h"
 #include "QueueDialogComponent.h"
 
 ProgramDialogFactory::ProgramDialogFactory(Manager& managerToUse, FileOpener& openerToUse, ClipboardText& clipboardToUse)
@@ -8,16 +10,16 @@ ProgramDialogFactory::ProgramDialogFactory(Manager& managerToUse, FileOpener& op
 {
 }
 
-// The add-download dialog and the login prompt are not part of this build yet.
-
 std::unique_ptr<DialogComponent> ProgramDialogFactory::createAddDownloadDialog()
 {
-    return nullptr;
+    return std::make_unique<AddDownloadComponent>(manager, clipboard);
 }
 
-std::unique_ptr<DialogComponent> ProgramDialogFactory::createAddDownloadDialog(const DownloadRequest::Link&)
+std::unique_ptr<DialogComponent> ProgramDialogFactory::createAddDownloadDialog(const DownloadRequest::Link& link)
 {
-    return nullptr;
+    auto dialog = std::make_unique<AddDownloadComponent>(manager, clipboard);
+    dialog->setRequestLink(link);
+    return dialog;
 }
 
 std::unique_ptr<DialogComponent> ProgramDialogFactory::createSettingsDialog()
@@ -25,9 +27,9 @@ std::unique_ptr<DialogComponent> ProgramDialogFactory::createSettingsDialog()
     return std::make_unique<AppSettings>(manager, opener);
 }
 
-std::unique_ptr<DialogComponent> ProgramDialogFactory::createLoginPrompt(const DownloadInfo&)
+std::unique_ptr<DialogComponent> ProgramDialogFactory::createLoginPrompt(const DownloadInfo& download)
 {
-    return nullptr;
+    return std::make_unique<AuthComponent>(download, manager);
 }
 
 std::unique_ptr<DialogComponent> ProgramDialogFactory::createQueueManager()

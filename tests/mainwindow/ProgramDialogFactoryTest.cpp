@@ -1,8 +1,11 @@
 #include "MainWindowTestSupport.h"
 
+#include "AddDownloadComponent.h"
 #include "AppSettings.h"
+#include "AuthComponent.h"
 #include "ComboFormValue.h"
 #include "FooterToolbarCommand.h"
+#include "LoginInfo.h"
 #include "MainToolbarCommand.h"
 #include "ProgramDialogFactory.h"
 #include "QueueDialogComponent.h"
@@ -62,6 +65,32 @@ TEST_F(ProgramDialogs, EachDialogIsFreshAndWorksOnTheGivenManager)
     ASSERT_NE(queueDialog, nullptr);
     EXPECT_EQ(queueDialog->getWidth(), QueueDialogComponent::dialogWidth);
     EXPECT_EQ(queueDialog->queueList.items.size(), 2u);
+
+    // The empty add dialog takes a link from the clipboard it was given.
+    const juce::String copied = "https://files.example.org/clip.zip";
+    clipboard.setText(copied);
+    auto empty = made.createAddDownloadDialog();
+    auto* emptyAdd = dynamic_cast<AddDownloadComponent*>(empty.get());
+    ASSERT_NE(emptyAdd, nullptr);
+    EXPECT_EQ(emptyAdd->findValue(AddDownloadField::url)->getStringValue(), copied);
+
+    DownloadRequest::Link link;
+    link.url = "https://files.example.org/browser.iso";
+    link.referer = "https://files.example.org/";
+    link.headers.set("Cookie", "session=1");
+    auto prefilled = made.createAddDownloadDialog(link);
+    auto* add = dynamic_cast<AddDownloadComponent*>(prefilled.get());
+    ASSERT_NE(add, nullptr);
+    EXPECT_EQ(add->findValue(AddDownloadField::url)->getStringValue(), link.url);
+    EXPECT_EQ(add->findValue(AddDownloadField::referer)->getStringValue(), link.referer);
+    EXPECT_EQ(add->getRequestHeaders()["Cookie"], "session=1");
+
+    auto refused = pausedRecord("secret.pdf");
+    auto prompt = made.createLoginPrompt(refused);
+    auto* auth = dynamic_cast<AuthComponent*>(prompt.get());
+    ASSERT_NE(auth, nullptr);
+    EXPECT_EQ(auth->getInfo().id, refused.id);
+    EXPECT_EQ(auth->getDomain(), LoginInfo::domainOf(refused.source));
 }
 
 TEST_F(ProgramDialogs, SettingsOpenFromTheToolbarAndReplaceTheLastOne)
