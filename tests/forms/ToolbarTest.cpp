@@ -140,3 +140,55 @@ TEST(Toolbar, QueueSettingsToolbarHasAddAndDelete)
     EXPECT_EQ(add->getBounds(), Bounds(10, 7, 14, 14));
     EXPECT_EQ(remove->getBounds(), Bounds(34, 7, 14, 14));
 }
+
+// A window whose top edge is the toolbar, so a drag can carry it down to the screen's bottom.
+TEST(Toolbar, DraggingKeepsTheWindowsTopOnScreenWithEnoughOfItToGrab)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "no display";
+    const auto screen = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    juce::Component window;
+    TestToolbar toolbar(10, 5, 10, 5);
+    window.addAndMakeVisible(toolbar);
+    toolbar.setBounds(0, 0, 200, 20);
+    window.setBounds(screen.getX() + 300, screen.getY() + 300, 200, 100);
+    window.addToDesktop(juce::ComponentPeer::windowIsTemporary);
+    window.setVisible(true);
+
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const auto drag = [&](juce::Point<int> grab, juce::Point<int> to) {
+        const auto now = juce::Time::getCurrentTime();
+        const auto event = [&](juce::Point<int> at) {
+            return juce::MouseEvent(mouse, at.toFloat(), juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f,
+                                    0.0f, 0.0f, 0.0f, 0.0f, &toolbar, &toolbar, now, grab.toFloat(), now, 1, at != grab);
+        };
+        mouse.setScreenPosition(toolbar.localPointToGlobal(grab).toFloat());
+        toolbar.mouseDown(event(grab));
+        mouse.setScreenPosition(to.toFloat());
+        toolbar.mouseDrag(event(toolbar.getLocalPoint(nullptr, to)));
+    };
+
+    struct Case
+    {
+        const char* name;
+        juce::Point<int> grab; // in the toolbar's empty margins
+        juce::Point<int> to;
+        juce::Point<int> expected;
+    };
+    const juce::Point<int> leftEnd(2, 2), rightEnd(197, 2);
+    const std::vector<Case> cases {
+        { "moved", leftEnd, { screen.getX() + 352, screen.getY() + 252 }, { screen.getX() + 350, screen.getY() + 250 } },
+        { "top", leftEnd, { screen.getX() + 302, screen.getY() }, { screen.getX() + 300, screen.getY() } },
+        { "bottom", leftEnd, { screen.getX() + 302, screen.getBottom() - 1 }, { screen.getX() + 300, screen.getBottom() - 24 } },
+        { "left", rightEnd, { screen.getX(), screen.getY() + 302 }, { screen.getX() + 16 - 200, screen.getY() + 300 } },
+        { "right", leftEnd, { screen.getRight() - 1, screen.getY() + 302 }, { screen.getRight() - 16, screen.getY() + 300 } },
+    };
+    for (const auto& c : cases)
+    {
+        window.setTopLeftPosition(screen.getX() + 300, screen.getY() + 300);
+        ASSERT_EQ(toolbar.getComponentAt(c.grab), &toolbar);
+        const auto offset = c.to - toolbar.localPointToGlobal(c.grab);
+        drag(c.grab, c.to);
+        EXPECT_EQ(window.getPosition(), c.expected) << c.name << " (pointer moved by " << offset.toString() << ")";
+    }
+}

@@ -4,6 +4,7 @@
 #include "ProgramServices.h"
 #include "ScreenshotSeed.h"
 #include "ShotRegistry.h"
+#include "ShutdownWatchdog.h"
 
 #include "DarkLookAndFeel.h"
 #include "FileIcons.h"
@@ -15,6 +16,9 @@
 namespace
 {
 constexpr const char* markerFileName = ".kel-screenshot-home";
+// Far above a healthy shut-down (the manager's own bounds add up to well under this), far below
+// the test's timeout.
+constexpr int shutdownBoundMilliseconds = 90000;
 }
 
 class ScreenshotRunner : public juce::JUCEApplication
@@ -26,17 +30,25 @@ public:
 
     void initialise(const juce::String& commandLine) override
     {
-        juce::MessageManager::callAsync([this, commandLine] { setApplicationReturnValue(run(commandLine.unquoted())); quit(); });
+        juce::MessageManager::callAsync([this, commandLine] {
+            setApplicationReturnValue(run(commandLine.unquoted()));
+            ShutdownWatchdog::start(shutdownBoundMilliseconds, "leaving the message loop");
+            quit();
+        });
     }
 
     void shutdown() override
     {
+        ShutdownWatchdog::start(shutdownBoundMilliseconds, "stopping the manager");
         auto steps = ProgramServices::serviceSteps();
         steps.deleteManager();
+        ShutdownWatchdog::step("closing the database");
         steps.deleteDb();
+        ShutdownWatchdog::step("releasing the languages and icons");
         steps.deleteLanguages();
         FileIcons::deleteInstance();
         juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+        ShutdownWatchdog::step("JUCE's teardown and the process's exit");
     }
 
 private:

@@ -19,13 +19,24 @@ void pump(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
-std::unique_ptr<KELWindow> makeMainWindow()
+// The program's window with its wired content. The wiring owns what the content works with
+// (toasts, dialogs, prompts), so it lives as long as the window.
+struct MainWindow
 {
-    const auto wiring = makeProgramWiring();
-    auto window = std::make_unique<KELWindow>("kel", wiring.createContent);
-    for (int i = 0; i < 50 && ! window->isActiveWindow(); ++i)
+    AppWiring wiring = makeProgramWiring();
+    std::unique_ptr<KELWindow> window;
+
+    KELWindow* operator->() const { return window.get(); }
+    KELWindow& operator*() const { return *window; }
+};
+
+MainWindow makeMainWindow()
+{
+    MainWindow main;
+    main.window = std::make_unique<KELWindow>("kel", main.wiring.createContent);
+    for (int i = 0; i < 50 && ! main->isActiveWindow(); ++i)
         pump(20);
-    return window;
+    return main;
 }
 
 juce::Image snapshot(juce::Component& component)

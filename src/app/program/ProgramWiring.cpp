@@ -1,12 +1,12 @@
 #include "ProgramWiring.h"
 
-#include "DialogFactory.h"
 #include "FileIcons.h"
 #include "FileOpener.h"
 #include "KELWindow.h"
 #include "KelComponent.h"
 #include "MainPrompts.h"
 #include "Manager.h"
+#include "ProgramDialogFactory.h"
 #include "SystemClipboardText.h"
 #include "SystemToasts.h"
 #include "WindowActivation.h"
@@ -14,11 +14,12 @@
 namespace
 {
 // What the main component shares with nothing else; it lives as long as the wiring, which
-// outlives the window.
+// outlives the window. The dialogs are made over the manager, which is up only once the window's
+// content is built.
 struct MainWindowServices
 {
     SystemToasts toasts;
-    DialogFactory dialogs;
+    std::unique_ptr<ProgramDialogFactory> dialogs;
     AlertWindowPrompts prompts;
 };
 
@@ -50,10 +51,13 @@ AppWiring makeProgramWiring()
 
     AppWiring wiring;
     wiring.createContent = [shared](juce::DocumentWindow& window) -> std::unique_ptr<juce::Component> {
-        KelComponent::Services services { *Manager::getInstance(),
+        auto& manager = *Manager::getInstance();
+        if (shared->dialogs == nullptr)
+            shared->dialogs = std::make_unique<ProgramDialogFactory>(manager, FileOpener::system(), ClipboardText::system());
+        KelComponent::Services services { manager,
                                           ClipboardText::system(),
                                           shared->toasts,
-                                          shared->dialogs,
+                                          *shared->dialogs,
                                           shared->prompts,
                                           dynamic_cast<KelLogger*>(juce::Logger::getCurrentLogger()),
                                           [&window] { showWindow(window); },
