@@ -204,7 +204,7 @@ TEST_F(DownloadTest, LaterFailureBacksOffAndRetriesFromTheCount)
     file.failRangedRequest = 2;
     server.serveFile("/file.bin", file);
 
-    auto timing = fastTiming();
+    auto timing = fastDownloadTiming();
     timing.failureBackoffMilliseconds = 300;
     auto download = makeDownload(knownRecord(server.url("/file.bin"), size, 100000), timing);
     ASSERT_TRUE(runToEnd(*download));
@@ -358,7 +358,7 @@ TEST_F(DownloadTest, StreamOfUnknownLengthStartsAgainFromAnEmptyFile)
     longFirst.closeAfterBytes = 200000;
     server.serveFile("/stream", longFirst);
 
-    auto timing = fastTiming();
+    auto timing = fastDownloadTiming();
     timing.failureBackoffMilliseconds = 400;
     auto download = makeDownload(probedRecord(server.url("/stream")), timing);
     download->startThread();
@@ -442,7 +442,7 @@ TEST_F(DownloadTest, ProgressCountsOnlyDurableBytesAndTransfersNeverWaitForTheDi
     Download::Environment environment;
     environment.saver = &saver;
     environment.settings = &settings;
-    environment.timing = fastTiming();
+    environment.timing = fastDownloadTiming();
     environment.beforeSync = [&] {
         std::unique_lock<std::mutex> guard(gateLock);
         ++syncsStarted;

@@ -80,24 +80,25 @@ private:
     int completions = 0;
 };
 
+// Every wait of a download shortened, for tests against a local server.
+inline Download::Timing fastDownloadTiming()
+{
+    Download::Timing timing;
+    timing.failureBackoffMilliseconds = 50;
+    timing.probePollMilliseconds = 20;
+    timing.transferWaitMilliseconds = 20;
+    timing.timeoutCheckMilliseconds = 50;
+    timing.syncIntervalMilliseconds = 50;
+    timing.rateSampleMilliseconds = 100;
+    timing.maxFailuresWithoutProgress = 4;
+    return timing;
+}
+
 // Runs downloads against a local test server in a fresh home folder, with short timings.
 class DownloadFixture : public ::testing::Test
 {
 protected:
     static constexpr auto runTimeout = std::chrono::seconds(60);
-
-    static Download::Timing fastTiming()
-    {
-        Download::Timing timing;
-        timing.failureBackoffMilliseconds = 50;
-        timing.probePollMilliseconds = 20;
-        timing.transferWaitMilliseconds = 20;
-        timing.timeoutCheckMilliseconds = 50;
-        timing.syncIntervalMilliseconds = 50;
-        timing.rateSampleMilliseconds = 100;
-        timing.maxFailuresWithoutProgress = 4;
-        return timing;
-    }
 
     juce::File folder() const { return home.getFolder().getChildFile("Downloads"); }
 
@@ -122,7 +123,7 @@ protected:
         return info;
     }
 
-    std::unique_ptr<Download> makeDownload(const DownloadInfo& info, Download::Timing timing = fastTiming())
+    std::unique_ptr<Download> makeDownload(const DownloadInfo& info, Download::Timing timing = fastDownloadTiming())
     {
         Download::Environment environment;
         environment.saver = &saver;

@@ -35,19 +35,6 @@ protected:
         return timing;
     }
 
-    static Download::Timing downloadTiming()
-    {
-        Download::Timing timing;
-        timing.failureBackoffMilliseconds = 50;
-        timing.probePollMilliseconds = 20;
-        timing.transferWaitMilliseconds = 20;
-        timing.timeoutCheckMilliseconds = 50;
-        timing.syncIntervalMilliseconds = 50;
-        timing.rateSampleMilliseconds = 100;
-        timing.maxFailuresWithoutProgress = 4;
-        return timing;
-    }
-
     void SetUp() override
     {
         folder().createDirectory();
@@ -68,7 +55,7 @@ protected:
     {
         Manager::Environment result;
         result.timing = timing;
-        result.downloadTiming = downloadTiming();
+        result.downloadTiming = fastDownloadTiming();
         result.transferSettings = &settings;
         result.fileOpener = &opener;
         result.checkForUpdates = false; // the update-check tests opt in

@@ -13,19 +13,6 @@ constexpr juce::int64 installerSize = 300000;
 class SelfUpdateTest : public ::testing::Test
 {
 protected:
-    static Download::Timing fastTiming()
-    {
-        Download::Timing timing;
-        timing.failureBackoffMilliseconds = 50;
-        timing.probePollMilliseconds = 20;
-        timing.transferWaitMilliseconds = 20;
-        timing.timeoutCheckMilliseconds = 50;
-        timing.syncIntervalMilliseconds = 20;
-        timing.rateSampleMilliseconds = 100;
-        timing.maxFailuresWithoutProgress = 2;
-        return timing;
-    }
-
     juce::File folder() const { return home.getFolder().getChildFile("data").getChildFile("kel").getChildFile("updates"); }
 
     SelfUpdate::Environment environment()
@@ -38,7 +25,7 @@ protected:
         };
         result.quitRequester = [this] { ++quitRequests; };
         result.settings = &settings;
-        result.timing = fastTiming();
+        result.timing = fastDownloadTiming();
         result.pollMilliseconds = 10;
         return result;
     }
