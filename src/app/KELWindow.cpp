@@ -46,7 +46,8 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
     // which would forget a minimised start.
     applyStartupVisibility();
 
-    createTaskbarIconIfHostPresent();
+    if (trayHost.isPresent())
+        createTaskbarIcon();
 
     const auto state = Settings::getString("window_state");
     if (state.isNotEmpty())
@@ -86,16 +87,15 @@ void KELWindow::applyStartupVisibility()
     setMinimised(true);
 }
 
-void KELWindow::createTaskbarIconIfHostPresent()
+void KELWindow::createTaskbarIcon()
 {
-    if (taskbarComponent == nullptr && trayHost.isPresent())
+    if (taskbarComponent == nullptr)
         taskbarComponent = std::make_unique<KelTaskbarComponent>(*this, quit);
 }
 
 void KELWindow::showAndActivate()
 {
-    setVisible(true);
-    WindowActivation::activate(*this);
+    WindowActivation::showAndActivate(*this);
 }
 
 void KELWindow::visibilityChanged()
@@ -137,8 +137,7 @@ void KELWindow::closeButtonPressed()
         return;
     }
 
-    if (taskbarComponent == nullptr)
-        taskbarComponent = std::make_unique<KelTaskbarComponent>(*this, quit);
+    createTaskbarIcon();
     setVisible(false);
 }
 
@@ -155,12 +154,11 @@ void KELWindow::storeGeometry()
     {
         // Runs inside a move or resize callback: report without blocking, and only once, since
         // every further pixel of a drag would fail the same way.
-        const auto message = Languages::getInstance()->_get("Error_WindowStateNotSaved")
-                                 .replace("{0}", Db::getDatabaseFile().getFullPathName().quoted() + ": "
-                                                     + juce::String::fromUTF8(error.what()));
         if (geometryErrorShown)
             return;
         geometryErrorShown = true;
-        ErrorNotice::show(message);
+        ErrorNotice::show(Languages::getInstance()->_get("Error_WindowStateNotSaved")
+                              .replace("{0}", Db::getDatabaseFile().getFullPathName().quoted() + ": "
+                                                  + juce::String::fromUTF8(error.what())));
     }
 }

@@ -51,7 +51,7 @@ public:
 
 private:
     void applyStartupVisibility();
-    void createTaskbarIconIfHostPresent();
+    void createTaskbarIcon(); // unless one exists
     void storeGeometry();
 
     ProcessType& processType;

@@ -20,8 +20,7 @@ void TrayMenu::perform(int result, juce::Component& window, const std::function<
     switch (result)
     {
         case (int) TrayMenuCommand::showWindow:
-            window.setVisible(true);
-            WindowActivation::activate(window);
+            WindowActivation::showAndActivate(window);
             break;
         case (int) TrayMenuCommand::checkForUpdates:
             if (auto* manager = Manager::getInstanceWithoutCreating())

@@ -10,3 +10,9 @@ void WindowActivation::activate(juce::Component& window)
 
     window.toFront(true);
 }
+
+void WindowActivation::showAndActivate(juce::Component& window)
+{
+    window.setVisible(true);
+    activate(window);
+}

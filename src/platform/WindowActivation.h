@@ -11,5 +11,9 @@ public:
     // hiding it would then no longer work.
     static void activate(juce::Component& window);
 
+    // Makes the window visible first, so that activate always reaches it (second launch, tray
+    // menu, a click on a notification).
+    static void showAndActivate(juce::Component& window);
+
     WindowActivation() = delete;
 };

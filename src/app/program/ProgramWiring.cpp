@@ -2,7 +2,6 @@
 
 #include "FileIcons.h"
 #include "FileOpener.h"
-#include "KELWindow.h"
 #include "KelComponent.h"
 #include "MainPrompts.h"
 #include "Manager.h"
@@ -22,17 +21,6 @@ struct MainWindowServices
     std::unique_ptr<ProgramDialogFactory> dialogs;
     AlertWindowPrompts prompts;
 };
-
-void showWindow(juce::DocumentWindow& window)
-{
-    if (auto* kelWindow = dynamic_cast<KELWindow*>(&window))
-    {
-        kelWindow->showAndActivate();
-        return;
-    }
-    window.setVisible(true);
-    WindowActivation::activate(window);
-}
 
 SelfUpdate::Environment makeUpdateEnvironment()
 {
@@ -60,7 +48,7 @@ AppWiring makeProgramWiring()
                                           *shared->dialogs,
                                           shared->prompts,
                                           dynamic_cast<KelLogger*>(juce::Logger::getCurrentLogger()),
-                                          [&window] { showWindow(window); },
+                                          [&window] { WindowActivation::showAndActivate(window); },
                                           makeUpdateEnvironment() };
         return std::make_unique<KelComponent>(std::move(services));
     };
