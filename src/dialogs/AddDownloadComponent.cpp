@@ -45,11 +45,6 @@ AddDownloadComponent::AddDownloadComponent(Manager& managerToUse, ClipboardText&
     defaultButtonId = AddDownloadButton::add;
 }
 
-AddDownloadComponent::~AddDownloadComponent()
-{
-    requestHeaders.clear();
-}
-
 void AddDownloadComponent::addFields()
 {
     addTab(tr("Tabs_General"));
@@ -291,16 +286,14 @@ void AddDownloadComponent::switchToMultipleMode()
 
     if (auto* link = findValue(AddDownloadField::multipleLink))
         link->setVisible(false);
-    layOutPages();
     if (auto* url = findValue(AddDownloadField::url))
         url->setVisible(false);
-    layOutPages();
-    if (auto* list = findValue(AddDownloadField::multipleUrls))
-    {
+    auto* list = findValue(AddDownloadField::multipleUrls);
+    if (list != nullptr)
         list->setVisible(true);
-        layOutPages();
+    layOutPages();
+    if (list != nullptr)
         list->grabKeyboardFocus();
-    }
     setSize(singleModeWidth, multipleModeHeight);
 }
 
@@ -424,19 +417,5 @@ void AddDownloadComponent::rememberFolder(const juce::String& folderText)
 int AddDownloadComponent::chosenQueueId()
 {
     // No selection: the main queue (the manager would map an unknown id to it as well).
-    auto* field = findValue(AddDownloadField::queue);
-    const int queueId = field != nullptr ? field->getIntValue() : 0;
-    return queueId != 0 ? queueId : 1;
-}
-
-juce::String AddDownloadComponent::textOf(int fieldId) const
-{
-    auto* field = findValue(fieldId);
-    return field != nullptr ? field->getStringValue() : juce::String();
-}
-
-bool AddDownloadComponent::isTicked(int fieldId) const
-{
-    auto* field = findValue(fieldId);
-    return field != nullptr && field->getBoolValue();
+    return chosenIdOr(AddDownloadField::queue, 1);
 }

@@ -54,7 +54,6 @@ class AddDownloadComponent : public BaseSettingsComponent
 public:
     explicit AddDownloadComponent(Manager& manager = *Manager::getInstance(),
                                   ClipboardText& clipboard = ClipboardText::system());
-    ~AddDownloadComponent() override;
 
     static constexpr int singleModeWidth = 500;
     static constexpr int singleModeHeight = 345;
@@ -114,8 +113,6 @@ private:
     void rememberFolder(const juce::String& folderText);
     int chosenQueueId();
 
-    juce::String textOf(int fieldId) const;
-    bool isTicked(int fieldId) const;
 
     Manager& manager;
     ClipboardText& clipboard;

@@ -362,10 +362,6 @@ void AppSettings::refuse(const juce::String& message, bool leaving)
 
 bool AppSettings::showsRefusedText()
 {
-    const auto textOf = [this](int fieldId) {
-        auto* field = findValue(fieldId);
-        return field != nullptr ? field->getStringValue() : juce::String();
-    };
     const auto unstored = [&](int fieldId) { return textOf(fieldId) != storedTextOf(fieldId); };
 
     auto* type = findValue(AppSettingsField::proxyType);

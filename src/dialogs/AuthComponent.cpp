@@ -77,13 +77,6 @@ void AuthComponent::applyLogin()
         manager.resetDownload(record.id);
     }
 
-    auto* saveDetails = findValue(AuthField::saveDetails);
-    if (saveDetails != nullptr && saveDetails->getBoolValue())
+    if (isTicked(AuthField::saveDetails))
         Db::getInstance()->setLogin(domain, username, password);
-}
-
-juce::String AuthComponent::textOf(int fieldId) const
-{
-    auto* field = findValue(fieldId);
-    return field != nullptr ? field->getStringValue() : juce::String();
 }

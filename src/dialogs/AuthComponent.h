@@ -46,7 +46,6 @@ public:
 
 private:
     void applyLogin();
-    juce::String textOf(int fieldId) const;
 
     Manager& manager;
     const DownloadInfo info;   // the record as it was when the server refused it

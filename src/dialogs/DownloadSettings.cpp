@@ -136,22 +136,3 @@ void DownloadSettings::applyEdits()
     info.needsInfo = false;
     manager.updateDownload(info);
 }
-
-juce::String DownloadSettings::textOf(int fieldId) const
-{
-    auto* field = findValue(fieldId);
-    return field != nullptr ? field->getStringValue() : juce::String();
-}
-
-bool DownloadSettings::isTicked(int fieldId) const
-{
-    auto* field = findValue(fieldId);
-    return field != nullptr && field->getBoolValue();
-}
-
-int DownloadSettings::chosenIdOr(int fieldId, int fallback) const
-{
-    auto* field = findValue(fieldId);
-    const int chosen = field != nullptr ? field->getIntValue() : 0;
-    return chosen != 0 ? chosen : fallback;
-}

@@ -58,9 +58,6 @@ private:
     void enableByStatus();
     void applyEdits();
 
-    juce::String textOf(int fieldId) const;
-    bool isTicked(int fieldId) const;
-    int chosenIdOr(int fieldId, int fallback) const;
 
     Manager& manager;
     const DownloadStatus downloadStatus;

@@ -25,20 +25,11 @@ ScheduleSettings::ScheduleSettings(const juce::StringArray& ids, const juce::Str
     downloadIds = ids;
 }
 
-ScheduleSettings::~ScheduleSettings()
-{
-    downloadIds.clear();
-}
-
 void ScheduleSettings::onDialogButtonClicked(int buttonId)
 {
     if (buttonId == ScheduleSettingsButton::ok)
         applySchedule();
     closeDialogWindow();
-}
-
-void ScheduleSettings::onFieldValueChanged(int)
-{
 }
 
 void ScheduleSettings::applySchedule()

@@ -29,10 +29,8 @@ class ScheduleSettings : public BaseSettingsComponent
 public:
     ScheduleSettings(const juce::StringArray& downloadIds, const juce::String& scheduleText, Manager& manager);
     ScheduleSettings(const juce::StringArray& downloadIds, const juce::String& scheduleText);
-    ~ScheduleSettings() override;
 
     void onDialogButtonClicked(int buttonId) override;
-    void onFieldValueChanged(int fieldId) override;
 
     juce::StringArray downloadIds;
 

@@ -73,6 +73,25 @@ BaseSettingsComponent::SettingsButton* BaseSettingsComponent::findDialogButton(i
     return nullptr;
 }
 
+juce::String BaseSettingsComponent::textOf(int fieldId) const
+{
+    auto* field = findValue(fieldId);
+    return field != nullptr ? field->getStringValue() : juce::String();
+}
+
+bool BaseSettingsComponent::isTicked(int fieldId) const
+{
+    auto* field = findValue(fieldId);
+    return field != nullptr && field->getBoolValue();
+}
+
+int BaseSettingsComponent::chosenIdOr(int fieldId, int fallback) const
+{
+    auto* field = findValue(fieldId);
+    const int chosen = field != nullptr ? field->getIntValue() : 0;
+    return chosen != 0 ? chosen : fallback;
+}
+
 void BaseSettingsComponent::layOutPages()
 {
     for (auto* page : pages)

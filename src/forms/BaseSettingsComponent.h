@@ -75,6 +75,14 @@ public:
     int defaultButtonId = -1;
     bool tabMode = true;
 
+protected:
+    // What the field under that id holds: its text, or whether it is ticked; empty text or false
+    // when there is no such field.
+    juce::String textOf(int fieldId) const;
+    bool isTicked(int fieldId) const;
+    // The id chosen in the field, or fallback when nothing is chosen or there is no such field.
+    int chosenIdOr(int fieldId, int fallback) const;
+
 private:
     void buttonClicked(juce::Button* button) override;
     // Presses the default button when it and everything around it is enabled; false otherwise.

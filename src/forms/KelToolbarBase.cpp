@@ -10,14 +10,7 @@ const juce::Colour artworkColour { 0xff000000 };
 
 KelToolbarBase::KelToolbarBase() = default;
 
-KelToolbarBase::~KelToolbarBase()
-{
-    listeners.clear();
-    buttons.clear();
-    for (auto* group : { &rightButtons, &leftButtons })
-        while (! group->isEmpty())
-            group->removeLast();
-}
+KelToolbarBase::~KelToolbarBase() = default;
 
 void KelToolbarBase::addLeftButton(int commandId, const char* svgData, int svgSize, const juce::String& tooltip)
 {
