@@ -53,11 +53,8 @@ void DownloadListItem::update(const DownloadSummary& row, bool isSelected)
     statusSpan.text = DownloadRowText::getListStatusText(row);
 
     resized();
+    // Repainting the row repaints the spans and the bar inside it.
     repaint();
-    nameSpan.repaint();
-    detailSpan.repaint();
-    statusSpan.repaint();
-    progressBar.repaint();
 }
 
 void DownloadListItem::paint(juce::Graphics& g)

@@ -1,11 +1,11 @@
 #include "KelComponent.h"
 
 #include "AddDownloadMessage.h"
-#include "DataSizes.h"
 #include "Db.h"
 #include "DbError.h"
 #include "DisplayText.h"
 #include "DownloadListener.h"
+#include "DownloadRowText.h"
 #include "DownloadUpdate.h"
 #include "ErrorNotice.h"
 #include "Filenames.h"
@@ -182,7 +182,7 @@ juce::String KelComponent::formatTotalSpeed(const juce::Array<DownloadSummary>& 
     double total = 0;
     for (const auto& download : downloads)
         total += download.downloadRate;
-    return total > 0 ? DataSizes::formatSize(total) + "/s" : juce::String();
+    return total > 0 ? DownloadRowText::formatRate(total) : juce::String();
 }
 
 void KelComponent::updateSpeedText()
@@ -411,10 +411,13 @@ void KelComponent::addWithDefaults(const DownloadRequest::Link& link)
     auto info = LinkDownloads::fromBrowserLink(link);
     services.manager.addDownload(info);
     showToast("Download_Added", DisplayText::forFileName(juce::File(info.destination).getFileName()),
-              Toasts::Icon::success, [](KelComponent& component) {
-                  if (component.services.showMainWindow)
-                      component.services.showMainWindow();
-              });
+              Toasts::Icon::success, [](KelComponent& component) { component.showMainWindow(); });
+}
+
+void KelComponent::showMainWindow()
+{
+    if (services.showMainWindow)
+        services.showMainWindow();
 }
 
 void KelComponent::openPrefilledAddWindow(const DownloadRequest::Link& link)
@@ -467,15 +470,12 @@ void KelComponent::onDownloadComplete(DownloadStatus status)
     const bool alertsOn = Settings::getInt("show_alert_when_download_finishes") != 0;
     const auto& info = status.info;
     const auto name = DisplayText::forFileName(juce::File(info.destination).getFileName());
-    const auto showMainWindow = [](KelComponent& component) {
-        if (component.services.showMainWindow)
-            component.services.showMainWindow();
-    };
+    const auto openMainWindow = [](KelComponent& component) { component.showMainWindow(); };
 
     if (status.status == DownloadStatus::finished)
     {
         if (alertsOn)
-            showToast("Download_Complete", name, Toasts::Icon::success, showMainWindow);
+            showToast("Download_Complete", name, Toasts::Icon::success, openMainWindow);
         if (Settings::getInt("auto_clear_finished_downloads") != 0)
             services.manager.removeDownload(info.id);
         return;
@@ -489,7 +489,7 @@ void KelComponent::onDownloadComplete(DownloadStatus status)
         return;
     }
     if (alertsOn)
-        showToast("Download_Failed", name, Toasts::Icon::error, showMainWindow);
+        showToast("Download_Failed", name, Toasts::Icon::error, openMainWindow);
 }
 
 void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsOn)

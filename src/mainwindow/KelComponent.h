@@ -125,6 +125,8 @@ private:
     void openLogViewer();
 
     void addWithDefaults(const DownloadRequest::Link& link);
+    // What a click on a toast about a download does.
+    void showMainWindow();
     void openPrefilledAddWindow(const DownloadRequest::Link& link);
     void addDroppedLinks(const juce::StringArray& links);
 
