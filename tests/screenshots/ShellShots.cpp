@@ -45,19 +45,27 @@ juce::Image snapshot(juce::Component& component)
 }
 
 // Opens the tray menu at a fixed place and returns its window (the newest desktop component).
-juce::Component* openTrayMenu(juce::Point<int> at)
+// The menu window is made while showMenuAsync runs; its timer may close it again as soon as the
+// message loop runs if the focus is still settling between windows, so callers that need it to
+// stay on screen pump and check, and callers that only want its picture take it at once.
+juce::Component* showTrayMenu(juce::Point<int> at)
 {
     auto& desktop = juce::Desktop::getInstance();
     const int before = desktop.getNumComponents();
-    // A menu closes by itself while the focus is still settling between windows; open it again then.
+    TrayMenu::build().showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ at.x, at.y, 1, 1 }));
+    return desktop.getNumComponents() > before ? desktop.getComponent(desktop.getNumComponents() - 1) : nullptr;
+}
+
+// Opens the tray menu and waits until it stays open, reopening it while the focus settles.
+void openTrayMenuOnScreen(juce::Point<int> at)
+{
+    auto& desktop = juce::Desktop::getInstance();
+    const int before = desktop.getNumComponents();
     for (int attempt = 0; attempt < 10 && desktop.getNumComponents() == before; ++attempt)
     {
-        TrayMenu::build().showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea({ at.x, at.y, 1, 1 }));
-        for (int i = 0; i < 25 && desktop.getNumComponents() == before; ++i)
-            pump(20);
+        showTrayMenu(at);
+        pump(200);
     }
-    pump(100);
-    return desktop.getNumComponents() > before ? desktop.getComponent(desktop.getNumComponents() - 1) : nullptr;
 }
 
 juce::Image notificationShot(const juce::String& title, const juce::String& message, int icon)
@@ -80,10 +88,9 @@ const ShotRegistration mainWindowShot { "main-window.png", [] {
 const ShotRegistration trayIconShot { "tray-icon.png", [] { return KelTaskbarComponent::loadIconImage(); } };
 
 const ShotRegistration trayMenuShot { "tray-menu.png", [] {
-                                         // A menu closes at once unless the program has the focus.
                                          auto window = makeMainWindow();
                                          juce::Image image;
-                                         if (auto* menu = openTrayMenu({ 600, 300 }))
+                                         if (auto* menu = showTrayMenu({ 600, 300 }))
                                              image = snapshot(*menu);
                                          juce::PopupMenu::dismissAllActiveMenus();
                                          pump(100);
@@ -114,7 +121,7 @@ const ShotRegistration desktopShot { "desktop.png", [] {
                                         SystemNotification::show("Download complete", "debian-netinst.iso",
                                                                  SystemNotification::successIcon);
                                         const auto area = window->getScreenBounds();
-                                        openTrayMenu({ area.getRight() + 40, area.getY() + 60 });
+                                        openTrayMenuOnScreen({ area.getRight() + 40, area.getY() + 60 });
                                         pump(600);
                                         auto image = ScreenGrab::wholeScreen();
                                         juce::PopupMenu::dismissAllActiveMenus();
