@@ -387,9 +387,11 @@ void Download::fetchInfo()
         const std::lock_guard<std::mutex> guard(wakeLock);
         currentTicket.reset();
     }
-    if (!result)
+    if (!result || threadShouldExit())
     {
-        // Stopped: the probe ends soon and its result goes nowhere.
+        // Stopped: the probe ends soon and its result goes nowhere. A result that arrives with the
+        // stop is dropped too: the stop cancels the probe, and a cancelled probe answers "failed",
+        // which must not turn a pause into an error.
         ticket->cancel();
         return;
     }

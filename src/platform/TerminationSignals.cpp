@@ -24,43 +24,61 @@ extern "C" void writeSignalByte(int)
         [[maybe_unused]] const auto written = ::write(fd, &byte, 1);
     errno = savedErrno;
 }
+
+// The pipe is made once and kept open for the life of the process. A handler may still be writing
+// on another thread while an object is destroyed; closing the write end then could let the byte
+// land in whatever file is opened next under the same number.
+int signalReadFd()
+{
+    static const int readFd = [] {
+        int fds[2];
+        if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
+            return -1;
+        signalWriteFd.store(fds[1]);
+        return fds[0];
+    }();
+    return readFd;
 }
 
-TerminationSignals::TerminationSignals(std::function<void()> callback) : onRequest(std::move(callback))
+void setHandler(void (*handler)(int))
 {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC | O_NONBLOCK) != 0)
-    {
-        juce::Logger::writeToLog("Cannot watch for termination signals: no pipe");
-        return;
-    }
-    readFd = fds[0];
-    signalWriteFd.store(fds[1]);
-
-    juce::LinuxEventLoop::registerFdCallback(readFd, [this](int) { drain(); });
-
     struct sigaction action {};
-    action.sa_handler = writeSignalByte;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signalNumber : handledSignals)
         ::sigaction(signalNumber, &action, nullptr);
 }
 
+void discardPendingBytes(int fd)
+{
+    char buffer[64];
+    while (::read(fd, buffer, sizeof(buffer)) > 0)
+    {
+    }
+}
+}
+
+TerminationSignals::TerminationSignals(std::function<void()> callback) : onRequest(std::move(callback))
+{
+    readFd = signalReadFd();
+    if (readFd < 0)
+    {
+        juce::Logger::writeToLog("Cannot watch for termination signals: no pipe");
+        return;
+    }
+    // A request left over from an earlier object is not this one's.
+    discardPendingBytes(readFd);
+    juce::LinuxEventLoop::registerFdCallback(readFd, [this](int) { drain(); });
+    setHandler(writeSignalByte);
+}
+
 TerminationSignals::~TerminationSignals()
 {
     if (readFd < 0)
         return;
-
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    for (const int signalNumber : handledSignals)
-        ::sigaction(signalNumber, &action, nullptr);
-
+    setHandler(SIG_DFL);
     juce::LinuxEventLoop::unregisterFdCallback(readFd);
-    ::close(signalWriteFd.exchange(-1));
-    ::close(readFd);
 }
 
 void TerminationSignals::drain()
