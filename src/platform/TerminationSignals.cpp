@@ -50,12 +50,14 @@ void setHandler(void (*handler)(int))
         ::sigaction(signalNumber, &action, nullptr);
 }
 
-void discardPendingBytes(int fd)
+// Empties the pipe; true when it held at least one request.
+bool takePendingBytes(int fd)
 {
     char buffer[64];
+    bool any = false;
     while (::read(fd, buffer, sizeof(buffer)) > 0)
-    {
-    }
+        any = true;
+    return any;
 }
 }
 
@@ -68,7 +70,7 @@ TerminationSignals::TerminationSignals(std::function<void()> callback) : onReque
         return;
     }
     // A request left over from an earlier object is not this one's.
-    discardPendingBytes(readFd);
+    takePendingBytes(readFd);
     juce::LinuxEventLoop::registerFdCallback(readFd, [this](int) { drain(); });
     setHandler(writeSignalByte);
 }
@@ -83,10 +85,6 @@ TerminationSignals::~TerminationSignals()
 
 void TerminationSignals::drain()
 {
-    char buffer[64];
-    bool requested = false;
-    while (::read(readFd, buffer, sizeof(buffer)) > 0)
-        requested = true;
-    if (requested && onRequest)
+    if (takePendingBytes(readFd) && onRequest)
         onRequest();
 }
