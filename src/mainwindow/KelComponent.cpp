@@ -48,11 +48,12 @@ KelComponent::KelComponent(Services servicesToUse)
     services.manager.addListener(this);
 
     addAndMakeVisible(toolbar);
-    addAndMakeVisible(listView);
+    // setGridMode shows one view; a view reads the rows whenever it is shown.
+    addChildComponent(listView);
     addAndMakeVisible(footer);
     addAndMakeVisible(searchBox);
     addAndMakeVisible(tooltipWindow);
-    addAndMakeVisible(tableView);
+    addChildComponent(tableView);
     tooltipWindow.setOpaque(false);
 
     footer.addQueueSelectorListener(this);
@@ -187,7 +188,9 @@ juce::String KelComponent::formatTotalSpeed(const juce::Array<DownloadSummary>& 
 
 void KelComponent::updateSpeedText()
 {
-    footer.setSpeedText(formatTotalSpeed(services.manager.getDownloadSummaries()));
+    // The shown view reads every row on its own tick, filters aside; a second read would only
+    // take the manager's locks again.
+    footer.setSpeedText(formatTotalSpeed(activeList->getAllRows()));
 }
 
 void KelComponent::watchClipboard()
