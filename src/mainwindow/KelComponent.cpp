@@ -99,6 +99,10 @@ int KelComponent::readStoredSize(const char* key, int defaultValue)
 
 void KelComponent::storeSetting(const char* key, long long value)
 {
+    // Every resize step and the start come here; a value already stored costs no commit.
+    if (Settings::getString(key) == juce::String(value))
+        return;
+
     try
     {
         Db::getInstance()->setSetting(key, value);
