@@ -250,10 +250,10 @@ void KelComponent::toolbarItemClicked(int commandId)
             openLogViewer();
             break;
         case MainToolbarCommand::moveUp:
-            moveSelectionUp();
+            moveSelection(true);
             break;
         case MainToolbarCommand::moveDown:
-            moveSelectionDown();
+            moveSelection(false);
             break;
         case MainToolbarCommand::gridMode:
             setGridMode(true);
@@ -268,39 +268,28 @@ void KelComponent::toolbarItemClicked(int commandId)
     updateToolbarButtons();
 }
 
-void KelComponent::moveSelectionUp()
+void KelComponent::moveSelection(bool up)
 {
     const auto selectedIds = activeList->getSelectedIds();
     const auto rows = activeList->getSelectedRowIndexes();
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        // The selected rows that form one block from the top stay where they are.
-        const int row = rows[i];
-        if (row <= i)
-            continue;
-        if (const auto* download = activeList->getShownRow(row))
-            services.manager.moveDownloadUp(download->id);
-    }
-    // The manager's index counts hidden rows too; the selection follows the downloads instead.
-    activeList->refresh();
-    activeList->selectDownloads(selectedIds);
-}
-
-void KelComponent::moveSelectionDown()
-{
-    const auto selectedIds = activeList->getSelectedIds();
-    const auto rows = activeList->getSelectedRowIndexes();
-    const int shown = activeList->getNumShownRows();
     const int count = rows.size();
+    const int lastRow = activeList->getNumShownRows() - 1;
     for (int k = 0; k < count; ++k)
     {
-        // From the bottom up; the selected block that reaches the last row stays.
-        const int row = rows[count - 1 - k];
-        if (row >= shown - 1 - k)
+        // Nearest the edge first; the selected rows that form one block at that edge stay.
+        const int row = rows[up ? k : count - 1 - k];
+        const bool inBlockAtEdge = up ? row <= k : row >= lastRow - k;
+        if (inBlockAtEdge)
             continue;
         if (const auto* download = activeList->getShownRow(row))
-            services.manager.moveDownloadDown(download->id);
+        {
+            if (up)
+                services.manager.moveDownloadUp(download->id);
+            else
+                services.manager.moveDownloadDown(download->id);
+        }
     }
+    // The manager's index counts hidden rows too; the selection follows the downloads instead.
     activeList->refresh();
     activeList->selectDownloads(selectedIds);
 }

@@ -118,8 +118,8 @@ private:
     void updateSpeedText();
     void watchClipboard();
 
-    void moveSelectionUp();
-    void moveSelectionDown();
+    // Moves the selected downloads one shown row up (or down); the selection stays on them.
+    void moveSelection(bool up);
     void scheduleSelection();
     void openSettingsWindow();
     void openLogViewer();
