@@ -307,22 +307,10 @@ bool KelComponent::isOnScreen(const DialogComponent* dialog)
     return dialog != nullptr && dialog->getDialogWindow() != nullptr && dialog->getDialogWindow()->isVisible();
 }
 
-bool KelComponent::openDialog(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
-                              const char* titleKey, const char* what)
-{
-    if (dialog == nullptr)
-    {
-        log(juce::String("The ") + what + " is not part of this build");
-        return false;
-    }
-    owner = std::move(dialog);
-    owner->openDialogWindow(Languages::getInstance()->_get(titleKey));
-    return true;
-}
-
 void KelComponent::openSettingsWindow()
 {
-    openDialog(services.dialogs.createSettingsDialog(), settingsWindow, "Header_Settings", "settings dialog");
+    DialogFactory::keepAndOpen(services.dialogs.createSettingsDialog(), settingsWindow, "Header_Settings",
+                               "settings dialog");
 }
 
 void KelComponent::openLogViewer()
@@ -368,8 +356,8 @@ void KelComponent::handleMessage(const juce::Message& message)
 
 void KelComponent::openAddDownloadWindow()
 {
-    openDialog(services.dialogs.createAddDownloadDialog(), addDownloadWindow, "Header_AddDownload",
-               "add-download dialog");
+    DialogFactory::keepAndOpen(services.dialogs.createAddDownloadDialog(), addDownloadWindow, "Header_AddDownload",
+                               "add-download dialog");
 }
 
 void KelComponent::openAddDownloadWindow(const DownloadRequest& request)
@@ -418,8 +406,8 @@ void KelComponent::showMainWindow()
 
 void KelComponent::openPrefilledAddWindow(const DownloadRequest::Link& link)
 {
-    openDialog(services.dialogs.createAddDownloadDialog(link), addDownloadWindow, "Header_AddDownload",
-               "add-download dialog");
+    DialogFactory::keepAndOpen(services.dialogs.createAddDownloadDialog(link), addDownloadWindow,
+                               "Header_AddDownload", "add-download dialog");
 }
 
 bool KelComponent::isInterestedInTextDrag(const juce::String&)
@@ -519,7 +507,8 @@ void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsO
 
 void KelComponent::openLoginPrompt(const DownloadInfo& download)
 {
-    openDialog(services.dialogs.createLoginPrompt(download), authWindow, "Header_AuthRequired", "login prompt");
+    DialogFactory::keepAndOpen(services.dialogs.createLoginPrompt(download), authWindow, "Header_AuthRequired",
+                               "login prompt");
 }
 
 bool KelComponent::isStillUnauthorized(const juce::String& id)

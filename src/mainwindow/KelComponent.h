@@ -141,8 +141,6 @@ private:
     void showToast(const juce::String& titleKey, const juce::String& message, Toasts::Icon icon,
                    std::function<void(KelComponent&)> onClick);
     static bool isOnScreen(const DialogComponent* dialog);
-    bool openDialog(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
-                    const char* titleKey, const char* what);
 
     Services services;
 
