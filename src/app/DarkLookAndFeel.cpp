@@ -40,11 +40,6 @@ DarkLookAndFeel::DarkLookAndFeel() : juce::LookAndFeel_V4(juce::LookAndFeel_V4::
     setColour(juce::TableHeaderComponent::textColourId, juce::Colour(0xffffffff));
 }
 
-juce::Typeface::Ptr DarkLookAndFeel::getTypefaceForFont(const juce::Font& font)
-{
-    return juce::Font::getDefaultTypefaceForFont(font);
-}
-
 void DarkLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
                                            const juce::Colour& backgroundColour, bool isHighlighted, bool isDown)
 {

@@ -16,8 +16,6 @@ public:
 
     DarkLookAndFeel();
 
-    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
-
     void drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
                               bool isHighlighted, bool isDown) override;
     juce::Array<int> getWidthsForTextButtons(juce::AlertWindow& window,

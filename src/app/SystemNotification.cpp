@@ -4,10 +4,14 @@
 
 namespace
 {
-// The toasts shown and not yet closed; message thread only.
-juce::Array<SystemNotification*>& openToasts()
+// A toast is on the desktop from show() until it closes, so the desktop lists the open ones.
+juce::Array<SystemNotification*> findOpenToasts()
 {
-    static juce::Array<SystemNotification*> toasts;
+    juce::Array<SystemNotification*> toasts;
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* toast = dynamic_cast<SystemNotification*>(desktop.getComponent(i)))
+            toasts.add(toast);
     return toasts;
 }
 
@@ -29,10 +33,7 @@ SystemNotification::SystemNotification(const juce::String& titleText, const juce
     addAndMakeVisible(iconButton);
 }
 
-SystemNotification::~SystemNotification()
-{
-    leaveOpenSet();
-}
+SystemNotification::~SystemNotification() = default;
 
 SystemNotification* SystemNotification::show(const juce::String& title, const juce::String& message, int icon,
                                              int displayMilliseconds)
@@ -45,7 +46,6 @@ SystemNotification* SystemNotification::show(const juce::String& title, const ju
     }
 
     auto* toast = new SystemNotification(title, message, icon);
-    openToasts().add(toast);
 
     toast->setAlwaysOnTop(true);
     toast->setOpaque(false);
@@ -70,15 +70,13 @@ juce::Rectangle<int> SystemNotification::placeIn(juce::Rectangle<int> userArea, 
 
 void SystemNotification::closeAll()
 {
-    const auto toasts = openToasts();
-    openToasts().clear();
-    for (auto* toast : toasts)
+    for (auto* toast : findOpenToasts())
         delete toast;
 }
 
 int SystemNotification::getNumOpen()
 {
-    return openToasts().size();
+    return findOpenToasts().size();
 }
 
 void SystemNotification::addListener(Listener* listener)
@@ -86,15 +84,9 @@ void SystemNotification::addListener(Listener* listener)
     listeners.add(listener);
 }
 
-void SystemNotification::leaveOpenSet()
-{
-    openToasts().removeFirstMatchingValue(this);
-}
-
 void SystemNotification::timerCallback()
 {
     stopTimer();
-    leaveOpenSet();
     removeFromDesktop();
     delete this;
 }
@@ -105,8 +97,7 @@ void SystemNotification::mouseDown(const juce::MouseEvent&)
         return;
 
     stopTimer();
-    // Out of the set first, so a listener that ends the program cannot have closeAll delete it too.
-    leaveOpenSet();
+    // Off the desktop first, so a listener that ends the program cannot have closeAll delete it too.
     removeFromDesktop();
     for (auto* listener : listeners)
         listener->onNotificationClicked(this);

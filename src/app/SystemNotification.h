@@ -56,12 +56,12 @@ public:
 
     juce::Button& getIconButton() { return iconButton; }
 
-    // Builds a toast without showing it (screenshots and layout tests).
+    // Builds a toast without showing it (screenshots and layout tests). Such a toast never goes
+    // on the desktop: closeAll takes every toast there for one that owns itself.
     SystemNotification(const juce::String& title, const juce::String& message, int icon);
 
 private:
     void timerCallback() override;
-    void leaveOpenSet();
 
     juce::ComponentAnimator animator;
     juce::String title;

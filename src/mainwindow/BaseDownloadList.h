@@ -61,6 +61,9 @@ public:
     void selectListRow(int row, bool dontScroll, bool deselectOthersFirst);
     void deselectListRow(int row);
 
+    // Every row last read, before the filters.
+    const juce::Array<DownloadSummary>& getAllRows() const { return allDownloads; }
+
     int getNumShownRows() const { return (int) filteredDownloads.size(); }
     // The row at a shown row number, or null outside the rows.
     const DownloadSummary* getShownRow(int row) const;

@@ -21,4 +21,9 @@ public:
     // The login prompt for a download that failed with HTTP 401; it works on its own copy.
     virtual std::unique_ptr<DialogComponent> createLoginPrompt(const DownloadInfo& download) = 0;
     virtual std::unique_ptr<DialogComponent> createQueueManager() = 0;
+
+    // What every command does with a made dialog: the owner keeps it and it opens under the
+    // translated title. A null one is logged, naming `what`, and false returned.
+    static bool keepAndOpen(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
+                            const char* titleKey, const char* what);
 };

@@ -34,17 +34,26 @@ void DownloadListItem::update(const DownloadSummary& row, bool isSelected)
 {
     selected = isSelected;
 
+    // Runs on every tick: the row is laid out again only when a new icon needs placing or the
+    // progress bar comes or goes.
+    bool layoutChanged = false;
     const auto extension = DownloadRowText::getExtension(row);
     if (! hasExtensionIcon || extension != iconExtension)
     {
         setIcon(FileIcons::getInstance()->getIconForExtension(extension));
         iconExtension = extension;
         hasExtensionIcon = true;
+        layoutChanged = true;
     }
 
     const auto known = DownloadRowText::getProgress(row);
     progress = known.value_or(-1.0);
-    progressBar.setVisible(DownloadRowText::listShowsProgressBar(row));
+    const bool showsBar = DownloadRowText::listShowsProgressBar(row);
+    if (showsBar != progressBar.isVisible())
+    {
+        progressBar.setVisible(showsBar);
+        layoutChanged = true;
+    }
     if (row.status == DownloadStatus::finished)
         progress = 1.0;
 
@@ -52,7 +61,8 @@ void DownloadListItem::update(const DownloadSummary& row, bool isSelected)
     detailSpan.text = DownloadRowText::getListDetailText(row);
     statusSpan.text = DownloadRowText::getListStatusText(row);
 
-    resized();
+    if (layoutChanged)
+        resized();
     // Repainting the row repaints the spans and the bar inside it.
     repaint();
 }

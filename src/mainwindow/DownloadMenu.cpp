@@ -1,7 +1,7 @@
 #include "DownloadMenu.h"
 
 #include "DownloadMenuCommand.h"
-#include "DownloadRowText.h"
+#include "DownloadSpeedLimitValue.h"
 #include "Languages.h"
 #include "Manager.h"
 #include "Scheduler.h"
@@ -9,8 +9,9 @@
 juce::Array<int> DownloadMenu::getSpeedChoices()
 {
     juce::Array<int> choices;
-    for (int rate = 131072; rate <= 33554432; rate *= 2)
-        choices.add(rate);
+    for (const auto& choice : DownloadSpeedLimitValue::getSpeedLimitItems())
+        if (choice.id != DownloadSpeedLimitValue::noLimit)
+            choices.add(choice.id);
     return choices;
 }
 
@@ -67,16 +68,18 @@ DownloadMenu::Item DownloadMenu::speedSubMenu(int currentLimit)
     Item menu;
     menu.kind = Item::Kind::subMenu;
     menu.text = Languages::getInstance()->_get("Menu_LimitDownloadSpeed");
-    menu.subItems.push_back(command(DownloadMenuCommand::speedLimitBase, "Settings_NoLimit", true, currentLimit == -1));
-    menu.subItems.push_back(separator());
 
-    for (const int rate : getSpeedChoices())
+    // The same choices as the download's settings; no limit is item 0 of the range.
+    for (const auto& choice : DownloadSpeedLimitValue::getSpeedLimitItems())
     {
+        const bool noLimit = choice.id == DownloadSpeedLimitValue::noLimit;
         Item item;
-        item.id = DownloadMenuCommand::speedLimitBase + rate;
-        item.text = DownloadRowText::formatRate(rate);
-        item.ticked = currentLimit == rate;
+        item.id = DownloadMenuCommand::speedLimitBase + (noLimit ? 0 : choice.id);
+        item.text = choice.text;
+        item.ticked = currentLimit == choice.id;
         menu.subItems.push_back(item);
+        if (noLimit)
+            menu.subItems.push_back(separator());
     }
     return menu;
 }

@@ -140,14 +140,7 @@ void FooterComponent::setSelectedQueuePaused(bool paused)
 
 void FooterComponent::openQueueManager()
 {
-    auto dialog = dialogs.createQueueManager();
-    if (dialog == nullptr)
-    {
-        juce::Logger::writeToLog("The queue manager is not part of this build");
-        return;
-    }
-    queueDialog = std::move(dialog);
-    queueDialog->openDialogWindow(Languages::getInstance()->_get("Header_QueueSettings"));
+    DialogFactory::keepAndOpen(dialogs.createQueueManager(), queueDialog, "Header_QueueSettings", "queue manager");
 }
 
 void FooterComponent::onQueuesUpdated()

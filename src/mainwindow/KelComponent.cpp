@@ -48,11 +48,12 @@ KelComponent::KelComponent(Services servicesToUse)
     services.manager.addListener(this);
 
     addAndMakeVisible(toolbar);
-    addAndMakeVisible(listView);
+    // setGridMode shows one view; a view reads the rows whenever it is shown.
+    addChildComponent(listView);
     addAndMakeVisible(footer);
     addAndMakeVisible(searchBox);
     addAndMakeVisible(tooltipWindow);
-    addAndMakeVisible(tableView);
+    addChildComponent(tableView);
     tooltipWindow.setOpaque(false);
 
     footer.addQueueSelectorListener(this);
@@ -98,6 +99,10 @@ int KelComponent::readStoredSize(const char* key, int defaultValue)
 
 void KelComponent::storeSetting(const char* key, long long value)
 {
+    // Every resize step and the start come here; a value already stored costs no commit.
+    if (Settings::getString(key) == juce::String(value))
+        return;
+
     try
     {
         Db::getInstance()->setSetting(key, value);
@@ -187,7 +192,9 @@ juce::String KelComponent::formatTotalSpeed(const juce::Array<DownloadSummary>& 
 
 void KelComponent::updateSpeedText()
 {
-    footer.setSpeedText(formatTotalSpeed(services.manager.getDownloadSummaries()));
+    // The shown view reads every row on its own tick, filters aside; a second read would only
+    // take the manager's locks again.
+    footer.setSpeedText(formatTotalSpeed(activeList->getAllRows()));
 }
 
 void KelComponent::watchClipboard()
@@ -243,10 +250,10 @@ void KelComponent::toolbarItemClicked(int commandId)
             openLogViewer();
             break;
         case MainToolbarCommand::moveUp:
-            moveSelectionUp();
+            moveSelection(true);
             break;
         case MainToolbarCommand::moveDown:
-            moveSelectionDown();
+            moveSelection(false);
             break;
         case MainToolbarCommand::gridMode:
             setGridMode(true);
@@ -261,39 +268,28 @@ void KelComponent::toolbarItemClicked(int commandId)
     updateToolbarButtons();
 }
 
-void KelComponent::moveSelectionUp()
+void KelComponent::moveSelection(bool up)
 {
     const auto selectedIds = activeList->getSelectedIds();
     const auto rows = activeList->getSelectedRowIndexes();
-    for (int i = 0; i < rows.size(); ++i)
-    {
-        // The selected rows that form one block from the top stay where they are.
-        const int row = rows[i];
-        if (row <= i)
-            continue;
-        if (const auto* download = activeList->getShownRow(row))
-            services.manager.moveDownloadUp(download->id);
-    }
-    // The manager's index counts hidden rows too; the selection follows the downloads instead.
-    activeList->refresh();
-    activeList->selectDownloads(selectedIds);
-}
-
-void KelComponent::moveSelectionDown()
-{
-    const auto selectedIds = activeList->getSelectedIds();
-    const auto rows = activeList->getSelectedRowIndexes();
-    const int shown = activeList->getNumShownRows();
     const int count = rows.size();
+    const int lastRow = activeList->getNumShownRows() - 1;
     for (int k = 0; k < count; ++k)
     {
-        // From the bottom up; the selected block that reaches the last row stays.
-        const int row = rows[count - 1 - k];
-        if (row >= shown - 1 - k)
+        // Nearest the edge first; the selected rows that form one block at that edge stay.
+        const int row = rows[up ? k : count - 1 - k];
+        const bool inBlockAtEdge = up ? row <= k : row >= lastRow - k;
+        if (inBlockAtEdge)
             continue;
         if (const auto* download = activeList->getShownRow(row))
-            services.manager.moveDownloadDown(download->id);
+        {
+            if (up)
+                services.manager.moveDownloadUp(download->id);
+            else
+                services.manager.moveDownloadDown(download->id);
+        }
     }
+    // The manager's index counts hidden rows too; the selection follows the downloads instead.
     activeList->refresh();
     activeList->selectDownloads(selectedIds);
 }
@@ -311,22 +307,10 @@ bool KelComponent::isOnScreen(const DialogComponent* dialog)
     return dialog != nullptr && dialog->getDialogWindow() != nullptr && dialog->getDialogWindow()->isVisible();
 }
 
-bool KelComponent::openDialog(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
-                              const char* titleKey, const char* what)
-{
-    if (dialog == nullptr)
-    {
-        log(juce::String("The ") + what + " is not part of this build");
-        return false;
-    }
-    owner = std::move(dialog);
-    owner->openDialogWindow(Languages::getInstance()->_get(titleKey));
-    return true;
-}
-
 void KelComponent::openSettingsWindow()
 {
-    openDialog(services.dialogs.createSettingsDialog(), settingsWindow, "Header_Settings", "settings dialog");
+    DialogFactory::keepAndOpen(services.dialogs.createSettingsDialog(), settingsWindow, "Header_Settings",
+                               "settings dialog");
 }
 
 void KelComponent::openLogViewer()
@@ -372,8 +356,8 @@ void KelComponent::handleMessage(const juce::Message& message)
 
 void KelComponent::openAddDownloadWindow()
 {
-    openDialog(services.dialogs.createAddDownloadDialog(), addDownloadWindow, "Header_AddDownload",
-               "add-download dialog");
+    DialogFactory::keepAndOpen(services.dialogs.createAddDownloadDialog(), addDownloadWindow, "Header_AddDownload",
+                               "add-download dialog");
 }
 
 void KelComponent::openAddDownloadWindow(const DownloadRequest& request)
@@ -422,8 +406,8 @@ void KelComponent::showMainWindow()
 
 void KelComponent::openPrefilledAddWindow(const DownloadRequest::Link& link)
 {
-    openDialog(services.dialogs.createAddDownloadDialog(link), addDownloadWindow, "Header_AddDownload",
-               "add-download dialog");
+    DialogFactory::keepAndOpen(services.dialogs.createAddDownloadDialog(link), addDownloadWindow,
+                               "Header_AddDownload", "add-download dialog");
 }
 
 bool KelComponent::isInterestedInTextDrag(const juce::String&)
@@ -523,7 +507,8 @@ void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsO
 
 void KelComponent::openLoginPrompt(const DownloadInfo& download)
 {
-    openDialog(services.dialogs.createLoginPrompt(download), authWindow, "Header_AuthRequired", "login prompt");
+    DialogFactory::keepAndOpen(services.dialogs.createLoginPrompt(download), authWindow, "Header_AuthRequired",
+                               "login prompt");
 }
 
 bool KelComponent::isStillUnauthorized(const juce::String& id)

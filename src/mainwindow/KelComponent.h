@@ -118,8 +118,8 @@ private:
     void updateSpeedText();
     void watchClipboard();
 
-    void moveSelectionUp();
-    void moveSelectionDown();
+    // Moves the selected downloads one shown row up (or down); the selection stays on them.
+    void moveSelection(bool up);
     void scheduleSelection();
     void openSettingsWindow();
     void openLogViewer();
@@ -141,8 +141,6 @@ private:
     void showToast(const juce::String& titleKey, const juce::String& message, Toasts::Icon icon,
                    std::function<void(KelComponent&)> onClick);
     static bool isOnScreen(const DialogComponent* dialog);
-    bool openDialog(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
-                    const char* titleKey, const char* what);
 
     Services services;
 

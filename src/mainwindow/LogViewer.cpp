@@ -12,9 +12,8 @@ constexpr int spacing = 5;
 }
 
 LogViewer::LogViewer(KelLogger* loggerToShow)
-    : logger(loggerToShow), refreshToken(std::make_shared<RefreshToken>())
+    : logger(loggerToShow)
 {
-    refreshToken->viewer = this;
     setSize(defaultWidth, defaultHeight);
 
     if (logger != nullptr)
@@ -40,7 +39,7 @@ LogViewer::LogViewer(KelLogger* loggerToShow)
 
 LogViewer::~LogViewer()
 {
-    refreshToken->viewer = nullptr;
+    // Before the updater goes: once this returns, no logging thread can trigger it any more.
     if (logger != nullptr)
         logger->removeListener(this);
 }
@@ -60,22 +59,13 @@ void LogViewer::resized()
 
 void LogViewer::onLogMessage(const juce::String&)
 {
-    // The logging thread holds the logger's lock: only post, and only when nothing is pending.
-    if (refreshToken->pending.exchange(true))
-        return;
+    // The logging thread holds the logger's lock: only post; lines until the refresh runs share it.
+    triggerAsyncUpdate();
+}
 
-    auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-    if (messageManager == nullptr || messageManager->hasStopMessageBeenSent())
-    {
-        refreshToken->pending = false;
-        return;
-    }
-
-    juce::MessageManager::callAsync([token = refreshToken] {
-        token->pending = false;
-        if (auto* viewer = token->viewer.getComponent())
-            viewer->refreshAndScrollToEnd();
-    });
+void LogViewer::handleAsyncUpdate()
+{
+    refreshAndScrollToEnd();
 }
 
 void LogViewer::refreshAndScrollToEnd()
