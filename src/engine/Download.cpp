@@ -615,23 +615,34 @@ void Download::waitAndPerform()
 
 juce::int64 Download::resumeHeldTransfers()
 {
-    const juce::ScopedLock lock(infoLock);
     juce::int64 nextDue = -1;
     const auto noteDue = [&nextDue](juce::int64 delay) { nextDue = nextDue < 0 ? delay : juce::jmin(nextDue, delay); };
 
-    for (const auto& chunk : activeChunks)
+    std::vector<ActiveChunk*> due;
     {
-        if (!chunk->heldByLimit)
-            continue;
-        if (const auto delay = getLimitDelay(*chunk); delay > 0)
+        const juce::ScopedLock lock(infoLock);
+        for (const auto& chunk : activeChunks)
         {
-            noteDue(delay);
-            continue;
+            if (!chunk->heldByLimit)
+                continue;
+            if (const auto delay = getLimitDelay(*chunk); delay > 0)
+            {
+                noteDue(delay);
+                continue;
+            }
+            chunk->heldByLimit = false;
+            chunk->lastDataTime = now();
+            due.push_back(chunk.get());
         }
-        chunk->heldByLimit = false;
-        chunk->lastDataTime = now();
-        // Libcurl may hand over the held block right here, and the limiters may hold it again.
+    }
+
+    // Libcurl may hand over the held block right inside curl_easy_pause, and the data callback
+    // writes it to disk: that must not happen under infoLock, or a slow disk would stall every
+    // status read. The chunks stay alive here, as only this thread adds or removes them.
+    for (auto* chunk : due)
+    {
         curl_easy_pause(chunk->easy.get(), CURLPAUSE_CONT);
+        const juce::ScopedLock lock(infoLock);
         if (chunk->heldByLimit)
             noteDue(juce::jmax<juce::int64>(1, getLimitDelay(*chunk)));
     }

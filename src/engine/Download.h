@@ -230,6 +230,8 @@ private:
 
     // Guarded by infoLock.
     juce::Array<Listener*> listeners;
+    // Added and removed only on the download's own thread, so that thread may use a chunk
+    // without the lock; other threads read the list under it.
     std::vector<std::unique_ptr<ActiveChunk>> activeChunks;
     std::shared_ptr<SpeedLimit> ownSpeedLimit;
     std::shared_ptr<SpeedLimit> queueSpeedLimit;
