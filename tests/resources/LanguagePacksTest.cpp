@@ -290,8 +290,11 @@ TEST(SourceKeyScanner, FindsLiteralLookupsOnly)
         auto d = lang->_get (keyVariable);
         auto e = my_get("NotALookup");
         auto f = lang->_get ("With" + suffix);
+        auto g = tr("Tabs_General");
+        auto h = str("NotALookupEither");
     )";
-    EXPECT_EQ(SourceKeyScanner::keysIn(source), (std::set<std::string> { "Status_Paused", "Menu_MoveUp", "Toolbar_List" }));
+    EXPECT_EQ(SourceKeyScanner::keysIn(source),
+              (std::set<std::string> { "Status_Paused", "Menu_MoveUp", "Toolbar_List", "Tabs_General" }));
 }
 
 TEST(SourceKeyScanner, EveryKeyTheSourcesLookUpIsInTheEnglishPack)

@@ -6,8 +6,9 @@
 
 std::set<std::string> SourceKeyScanner::keysIn(const std::string& sourceText)
 {
-    // `_get`, optional blanks or line breaks, then one string literal as the only argument.
-    static const std::regex lookup(R"re(\b_get\s*\(\s*"([^"\\\n]*)"\s*\))re");
+    // `_get` or a file's own `tr` shorthand for it, optional blanks or line breaks, then one
+    // string literal as the only argument.
+    static const std::regex lookup(R"re(\b(?:_get|tr)\s*\(\s*"([^"\\\n]*)"\s*\))re");
 
     std::set<std::string> keys;
     for (std::sregex_iterator it(sourceText.begin(), sourceText.end(), lookup), end; it != end; ++it)
