@@ -38,7 +38,7 @@ TEST(DarkLookAndFeel, ColourTable)
               juce::Colour(0xff2d2d2d)) << "on top of the dark scheme";
 }
 
-TEST(DarkLookAndFeel, ButtonFillFollowsFocusPressAndEnablement)
+TEST(DarkLookAndFeel, ButtonFillFollowsHoverPressAndEnablement)
 {
     DarkLookAndFeel lookAndFeel;
     const juce::Colour base(0xff3060a0);
@@ -198,4 +198,30 @@ TEST_F(DarkLookAndFeelWindowTest, TitleBarHasCloseAndMinimiseOnTheLeftOnly)
         EXPECT_EQ(other.getPixelAt(200, 100), juce::Colour(0xff202020));
     }
     juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+TEST_F(DarkLookAndFeelWindowTest, FocusedButtonIsMoreSaturated)
+{
+    KEL_REQUIRE_DISPLAY();
+    DarkLookAndFeel lookAndFeel;
+    const juce::Colour base(0xff3060a0);
+    juce::TextButton button("b");
+    button.setBounds(100, 100, 40, 20);
+    button.setWantsKeyboardFocus(true);
+    button.addToDesktop(0);
+    button.setVisible(true);
+    button.toFront(true);
+    // The window manager hands out the focus, so ask until it arrives.
+    for (int i = 0; i < 50 && ! button.hasKeyboardFocus(true); ++i)
+    {
+        button.grabKeyboardFocus();
+        pump(20);
+    }
+    if (! button.hasKeyboardFocus(true))
+        GTEST_SKIP() << "the window manager gave the test window no keyboard focus";
+
+    const auto image = paintInto(40, 20, [&](juce::Graphics& g) {
+        lookAndFeel.drawButtonBackground(g, button, base, false, false);
+    });
+    EXPECT_EQ(image.getPixelAt(20, 10), base.withMultipliedSaturation(1.3f));
 }
