@@ -26,12 +26,8 @@ juce::String authorityHostOf(const juce::String& afterScheme)
 
 bool FileOpener::isWebAddress(const juce::String& url)
 {
-    juce::String afterScheme;
-    if (url.startsWithIgnoreCase("https://"))
-        afterScheme = url.substring(8);
-    else if (url.startsWithIgnoreCase("http://"))
-        afterScheme = url.substring(7);
-    else
+    const juce::String scheme = "https://";
+    if (!url.startsWithIgnoreCase(scheme))
         return false;
-    return authorityHostOf(afterScheme).isNotEmpty() && !hasBlankOrControl(url);
+    return authorityHostOf(url.substring(scheme.length())).isNotEmpty() && !hasBlankOrControl(url);
 }

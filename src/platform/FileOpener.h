@@ -17,13 +17,13 @@ public:
     // nothing could be shown.
     virtual bool revealFile(const juce::File& file) = 0;
 
-    // Opens an http or https address in the user's browser. Any other text (another scheme, no
-    // host, blanks or control characters) is refused and logged: nothing else may reach the
+    // Opens an https address in the user's browser. Any other text (plain http, another scheme,
+    // no host, blanks or control characters) is refused and logged: nothing else may reach the
     // desktop's opener under the name of a web page. False when refused or nothing could be
     // started.
     virtual bool openWebAddress(const juce::String& url) = 0;
 
-    // Whether openWebAddress takes the text: "http://" or "https://" (any letter case), a host,
+    // Whether openWebAddress takes the text: "https://" (any letter case), a host,
     // and no blank or control character anywhere.
     static bool isWebAddress(const juce::String& url);
 

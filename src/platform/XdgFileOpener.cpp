@@ -34,7 +34,7 @@ bool XdgFileOpener::openWebAddress(const juce::String& url)
 {
     if (!isWebAddress(url))
     {
-        juce::Logger::writeToLog("Refused to open a web address that is not http or https: " + url.quoted());
+        juce::Logger::writeToLog("Refused to open a web address that is not https: " + url.quoted());
         return false;
     }
     if (launch(program, { url }))

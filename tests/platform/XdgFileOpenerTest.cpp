@@ -84,7 +84,8 @@ TEST(XdgFileOpenerTest, OnlyHttpAndHttpsAddressesCount)
     };
     const Row rows[] = {
         { "https://kel.example/help", true },
-        { "HTTP://kel.example:8080/a?b=c#d", true },
+        { "HTTPS://kel.example:8080/a?b=c#d", true },
+        { "http://kel.example/help", false },
         { "https://user@[::1]:8443/", true },
         { "https://kel.example/a;b$(c)'d'&e", true },
         { "file:///etc/passwd", false },
@@ -94,7 +95,7 @@ TEST(XdgFileOpenerTest, OnlyHttpAndHttpsAddressesCount)
         { "/usr/bin/xterm", false },
         { "https://", false },
         { "https:///path", false },
-        { "http://user@:80/", false },
+        { "https://user@:80/", false },
         { "https://kel.example/a b", false },
         { "https://kel.example/\n--help", false },
         { " https://kel.example/", false },
