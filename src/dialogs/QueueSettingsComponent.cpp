@@ -51,6 +51,11 @@ void QueueSettingsComponent::showQueue(const QueueInfo& queue)
     const auto userIsEditingName = sameQueueShown && typing.wasEdited(QueueSettingsField::name);
     if (auto* field = findValue(QueueSettingsField::name); field != nullptr && !userIsEditingName)
         field->setStringValue(Manager::getQueueName(queue));
+    showChoices(queue);
+}
+
+void QueueSettingsComponent::showChoices(const QueueInfo& queue)
+{
     if (auto* field = findValue(QueueSettingsField::paused))
         field->setBoolValue(queue.paused);
     if (auto* field = findValue(QueueSettingsField::maxDownloadRate))
@@ -151,7 +156,11 @@ void QueueSettingsComponent::storeEdit(const std::function<void(QueueInfo&)>& ed
         return;
 
     if (!SettingWrite::run([&] { manager.updateQueue(edited); }))
+    {
+        // A choice the database refused is not shown as made; a typed name stays for another try.
+        showChoices(*stored);
         return;
+    }
     *queueInfo = edited;
     manager.notifyQueuesUpdated();
 }

@@ -49,6 +49,7 @@ public:
     std::unique_ptr<QueueInfo> queueInfo;
 
 private:
+    void showChoices(const QueueInfo& queue);
     void storeName(bool leaving);
     // Applies edit to a fresh copy of the shown queue and stores it when that changes anything.
     void storeEdit(const std::function<void(QueueInfo&)>& edit);

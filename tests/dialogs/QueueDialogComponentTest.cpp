@@ -289,6 +289,17 @@ TEST_F(QueueDialogComponentTest, AFailingDatabaseShowsAMessageAndChangesNothing)
     EXPECT_EQ(nameEditor().getText(), "Late"); // the user's text stays
     EXPECT_EQ(storedName(2), "Night");
 
+    // A refused choice goes back to what is stored.
+    auto& paused = dynamic_cast<CheckboxFormValue&>(field(QueueSettingsField::paused));
+    paused.toggle.triggerClick();
+    pump();
+    EXPECT_FALSE(manager->getQueue(2)->paused);
+    EXPECT_FALSE(paused.getBoolValue());
+    auto& limit = dynamic_cast<DownloadSpeedLimitValue&>(field(QueueSettingsField::maxDownloadRate));
+    limit.comboBox.setSelectedId(262144, juce::sendNotificationAsync);
+    pump();
+    EXPECT_EQ(limit.getIntValue(), DownloadSpeedLimitValue::noLimit);
+
     toolbarButton(QueueSettingsToolbarCommand::addQueue).triggerClick();
     pump();
     toolbarButton(QueueSettingsToolbarCommand::deleteQueue).triggerClick();
