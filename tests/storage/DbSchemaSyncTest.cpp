@@ -127,6 +127,38 @@ TEST_F(DbSchemaSyncTest, AFolderOrFileThatIsASymbolicLinkIsRefusedNotFollowed)
     }
 }
 
+TEST_F(DbSchemaSyncTest, AFolderOrFileOfAnotherUserIsRefusedAndLeftAsItIs)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "handing a file to another user needs root";
+    const uid_t otherUser = 65534;
+    const auto folder = databaseFile().getParentDirectory();
+    ASSERT_TRUE(folder.createDirectory());
+    ASSERT_EQ(::chmod(folder.getFullPathName().toRawUTF8(), 0755), 0);
+    ASSERT_TRUE(databaseFile().create());
+    ASSERT_EQ(::chmod(databaseFile().getFullPathName().toRawUTF8(), 0644), 0);
+
+    struct Case { const char* what; juce::File owned; };
+    for (const auto& c : { Case { "the folder", folder }, Case { "the database file", databaseFile() } })
+    {
+        SCOPED_TRACE(c.what);
+        const auto path = c.owned.getFullPathName();
+        ASSERT_EQ(::chown(path.toRawUTF8(), otherUser, static_cast<gid_t>(-1)), 0);
+        try
+        {
+            Db::init();
+            FAIL() << "init went through";
+        }
+        catch (const DbInitError& e)
+        {
+            EXPECT_TRUE(e.describe().endsWith(path.quoted() + " belongs to another user")) << e.describe();
+        }
+        EXPECT_EQ(modeOf(c.owned), c.owned == folder ? 0755u : 0644u) << "nothing of another user's is changed";
+        ASSERT_EQ(::chown(path.toRawUTF8(), ::geteuid(), static_cast<gid_t>(-1)), 0);
+        Db::deleteInstance();
+    }
+}
+
 TEST_F(DbSchemaSyncTest, SecondInitKeepsEveryRowAndLoadsSettingsAsStored)
 {
     Db::init();
