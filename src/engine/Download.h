@@ -218,7 +218,6 @@ private:
     juce::int64 getBytesWrittenNow();
 
     bool checkReply(ActiveChunk& chunk);
-    static juce::String validatorOf(const ActiveChunk& chunk);
     void askOnlyForTheKnownVersion(ActiveChunk& chunk);
     bool ftpFileChanged(ActiveChunk& chunk);
     void logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name);
