@@ -652,18 +652,18 @@ juce::int64 Download::resumeHeldTransfers()
 juce::int64 Download::getLimitDelay(const ActiveChunk& chunk)
 {
     juce::int64 delay = 0;
-    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
-        if (*limit != nullptr)
-            delay = juce::jmax<juce::int64>(delay, (*limit)->getDelayMilliseconds());
+    for (auto* limit : chunk.getLimits())
+        if (limit != nullptr)
+            delay = juce::jmax<juce::int64>(delay, limit->getDelayMilliseconds());
     return delay;
 }
 
 long Download::getReceiveBufferSize(const ActiveChunk& chunk) const
 {
     long size = receiveBufferSize;
-    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
-        if (*limit != nullptr)
-            if (const auto bytesPerSecond = (*limit)->getLimit(); bytesPerSecond > 0)
+    for (auto* limit : chunk.getLimits())
+        if (limit != nullptr)
+            if (const auto bytesPerSecond = limit->getLimit(); bytesPerSecond > 0)
                 size = juce::jmin<long>(size, static_cast<long>(juce::jmin<juce::int64>(bytesPerSecond / blocksPerSecondUnderLimit, receiveBufferSize)));
     return juce::jmax(size, smallestReceiveBufferSize);
 }
@@ -922,9 +922,9 @@ size_t Download::dataCallback(char* data, size_t size, size_t count, void* userD
     chunk.lastDataTime = time;
     download.rateMeter.addBytes(toWrite, time);
 
-    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
-        if (*limit != nullptr)
-            (*limit)->addBytes(toWrite);
+    for (auto* limit : chunk.getLimits())
+        if (limit != nullptr)
+            limit->addBytes(toWrite);
 
     return chunk.ending == ActiveChunk::Ending::reachedEnd ? 0 : size * count;
 }
