@@ -652,18 +652,18 @@ juce::int64 Download::resumeHeldTransfers()
 juce::int64 Download::getLimitDelay(const ActiveChunk& chunk)
 {
     juce::int64 delay = 0;
-    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
-        if (*limit != nullptr)
-            delay = juce::jmax<juce::int64>(delay, (*limit)->getDelayMilliseconds());
+    for (auto* limit : chunk.getLimits())
+        if (limit != nullptr)
+            delay = juce::jmax<juce::int64>(delay, limit->getDelayMilliseconds());
     return delay;
 }
 
 long Download::getReceiveBufferSize(const ActiveChunk& chunk) const
 {
     long size = receiveBufferSize;
-    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
-        if (*limit != nullptr)
-            if (const auto bytesPerSecond = (*limit)->getLimit(); bytesPerSecond > 0)
+    for (auto* limit : chunk.getLimits())
+        if (limit != nullptr)
+            if (const auto bytesPerSecond = limit->getLimit(); bytesPerSecond > 0)
                 size = juce::jmin<long>(size, static_cast<long>(juce::jmin<juce::int64>(bytesPerSecond / blocksPerSecondUnderLimit, receiveBufferSize)));
     return juce::jmax(size, smallestReceiveBufferSize);
 }
@@ -765,11 +765,6 @@ void Download::askOnlyForTheKnownVersion(ActiveChunk& chunk)
     curl_easy_setopt(chunk.easy.get(), CURLOPT_HTTPHEADER, chunk.requestHeaders.get());
 }
 
-juce::String Download::validatorOf(const ActiveChunk& chunk)
-{
-    return juce::String::fromUTF8(chunk.responseHeaders.getRangeValidator().c_str());
-}
-
 void Download::logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name)
 {
     if (limit == nullptr)
@@ -820,14 +815,14 @@ bool Download::checkReply(ActiveChunk& chunk)
         {
             writeLog("The file changed on the server (" + juce::String(contentRange->total) + " bytes instead of "
                      + juce::String(info.length) + "), starting again from byte 0");
-            pendingRestart = Restart { contentRange->total, true, validatorOf(chunk) };
+            pendingRestart = Restart { contentRange->total, true, chunk.responseHeaders.getRangeValidator() };
         }
         else
         {
             writeLog(info.validator.isNotEmpty() && code == 200
                          ? "The file changed on the server or the server ignores byte ranges, fetching the whole file from byte 0"
                          : "The server did not send the byte range asked for, fetching the whole file from byte 0");
-            pendingRestart = Restart { info.length, false, validatorOf(chunk) };
+            pendingRestart = Restart { info.length, false, chunk.responseHeaders.getRangeValidator() };
         }
         return false;
     }
@@ -841,7 +836,7 @@ bool Download::checkReply(ActiveChunk& chunk)
     if (chunk.requestedStart < 0)
     {
         // The whole file from byte 0: the reply's own length and version are the truth.
-        info.validator = validatorOf(chunk);
+        info.validator = chunk.responseHeaders.getRangeValidator();
         curl_off_t length = -1;
         curl_easy_getinfo(handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
         if (length >= 0 && length != chunk.target)
@@ -927,9 +922,9 @@ size_t Download::dataCallback(char* data, size_t size, size_t count, void* userD
     chunk.lastDataTime = time;
     download.rateMeter.addBytes(toWrite, time);
 
-    for (const auto* limit : { &chunk.ownLimit, &chunk.queueLimit, &chunk.globalLimit })
-        if (*limit != nullptr)
-            (*limit)->addBytes(toWrite);
+    for (auto* limit : chunk.getLimits())
+        if (limit != nullptr)
+            limit->addBytes(toWrite);
 
     return chunk.ending == ActiveChunk::Ending::reachedEnd ? 0 : size * count;
 }

@@ -16,6 +16,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
@@ -116,6 +117,9 @@ public:
         std::shared_ptr<SpeedLimit> ownLimit;
         std::shared_ptr<SpeedLimit> queueLimit;
         std::shared_ptr<SpeedLimit> globalLimit;
+
+        // Every limiter the chunk's bytes count against; an entry is null where none applies.
+        std::array<SpeedLimit*, 3> getLimits() const { return { ownLimit.get(), queueLimit.get(), globalLimit.get() }; }
     };
 
     explicit Download(const DownloadInfo& info);
@@ -218,7 +222,6 @@ private:
     juce::int64 getBytesWrittenNow();
 
     bool checkReply(ActiveChunk& chunk);
-    static juce::String validatorOf(const ActiveChunk& chunk);
     void askOnlyForTheKnownVersion(ActiveChunk& chunk);
     bool ftpFileChanged(ActiveChunk& chunk);
     void logSpeedLimit(const std::shared_ptr<SpeedLimit>& limit, const juce::String& name);

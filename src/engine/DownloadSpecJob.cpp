@@ -131,7 +131,7 @@ DownloadSpecInfo DownloadSpecJob::probe()
     {
         info.succeeded = code >= 200 && code <= 299;
         info.resumable = isResumable(responseHeaders);
-        info.validator = juce::String::fromUTF8(responseHeaders.getRangeValidator().c_str());
+        info.validator = responseHeaders.getRangeValidator();
     }
     else
     {

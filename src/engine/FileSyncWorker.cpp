@@ -15,16 +15,15 @@ FileSyncWorker::~FileSyncWorker()
     thread.join();
 }
 
-bool FileSyncWorker::startSync()
+void FileSyncWorker::startSync()
 {
     {
         const std::lock_guard<std::mutex> guard(lock);
         if (state != State::idle)
-            return false;
+            return;
         state = State::syncRequested;
     }
     changed.notify_all();
-    return true;
 }
 
 void FileSyncWorker::startWriteBack()

@@ -34,9 +34,9 @@ public:
     FileSyncWorker(const FileSyncWorker&) = delete;
     FileSyncWorker& operator=(const FileSyncWorker&) = delete;
 
-    // Starts making every byte written so far durable. False, and nothing starts, while an
-    // earlier sync is under way or its outcome has not been collected.
-    bool startSync();
+    // Starts making every byte written so far durable. Does nothing while an earlier sync is
+    // under way or its outcome has not been collected.
+    void startSync();
 
     // Asks for the write-back of newly written data to begin; does nothing while a sync runs.
     void startWriteBack();

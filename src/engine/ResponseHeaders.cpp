@@ -111,14 +111,14 @@ std::optional<std::string> ResponseHeaders::find(std::string_view name) const
     return value;
 }
 
-std::string ResponseHeaders::getRangeValidator() const
+juce::String ResponseHeaders::getRangeValidator() const
 {
     const auto entityTag = find("ETag").value_or("");
     const auto tag = trimmed(entityTag);
     const bool weak = tag.size() >= 2 && (tag[0] == 'W' || tag[0] == 'w') && tag[1] == '/';
-    if (!tag.empty() && !weak)
-        return std::string(tag);
-    return std::string(trimmed(find("Last-Modified").value_or("")));
+    const auto validator = !tag.empty() && !weak ? std::string(tag)
+                                                 : std::string(trimmed(find("Last-Modified").value_or("")));
+    return juce::String::fromUTF8(validator.c_str());
 }
 
 void ResponseHeaders::clear()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <curl/curl.h>
+#include <juce_core/juce_core.h>
 
 #include <cstdint>
 #include <optional>
@@ -34,7 +35,7 @@ public:
     // one, else Last-Modified; empty when the response has neither. A weak ETag ("W/...") only
     // says that two versions mean the same, not that their bytes are equal, so it never vouches
     // for a range.
-    std::string getRangeValidator() const;
+    juce::String getRangeValidator() const;
 
     // The status line of the last response ("HTTP/1.1 200 OK"), empty before one arrived.
     const std::string& getStatusLine() const { return statusLine; }

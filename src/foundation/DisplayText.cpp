@@ -1,5 +1,7 @@
 #include "DisplayText.h"
 
+#include "ControlCharacters.h"
+
 namespace
 {
 constexpr juce::juce_wchar replacementCharacter = 0xfffd;
@@ -7,7 +9,7 @@ constexpr juce::juce_wchar ellipsis = 0x2026;
 
 bool isHidingCharacter(juce::juce_wchar c)
 {
-    return c < 0x20 || (c >= 0x7f && c < 0xa0) // C0, DEL and C1 controls
+    return ControlCharacters::isControl(c)
            || c == 0x061c                       // Arabic letter mark
            || c == 0x200e || c == 0x200f        // left-to-right and right-to-left marks
            || c == 0x2028 || c == 0x2029        // line and paragraph separators

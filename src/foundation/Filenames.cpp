@@ -1,5 +1,6 @@
 #include "Filenames.h"
 
+#include "ControlCharacters.h"
 #include "MimeTypes.h"
 #include "RegexFunctions.h"
 
@@ -67,11 +68,6 @@ AddressParts splitAddress(const juce::String& address)
 }
 
 //==============================================================================
-bool isControlCharacter(juce::juce_wchar c)
-{
-    return c < 0x20 || (c >= 0x7f && c < 0xa0);
-}
-
 juce::String withoutControlCharacters(const juce::String& text)
 {
     juce::String result;
@@ -80,7 +76,7 @@ juce::String withoutControlCharacters(const juce::String& text)
     {
         const auto c = p.getAndAdvance();
 
-        if (! isControlCharacter(c))
+        if (! ControlCharacters::isControl(c))
             result += juce::String::charToString(c);
     }
 

@@ -211,7 +211,9 @@ private:
     static DbDownload plainDownloadRow(const DownloadInfo& info);
     // The values of a plain row in one text, to compare rows by.
     static std::string digestOf(const DbDownload& plainRow);
-    void rememberLoadedRow(const DbDownload& row, const DownloadInfo& info);
+    // Remembers info as the record of row when saving it would write row back unchanged;
+    // headerText is row's header text decrypted, info the record loaded from row.
+    void rememberLoadedRow(const DbDownload& row, const juce::String& headerText, const DownloadInfo& info);
     // Notes that info's row now holds exactly info.
     void rememberStored(const DownloadInfo& info);
 

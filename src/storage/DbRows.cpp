@@ -50,9 +50,10 @@ bool canStoreSecretsOf(const Db& db, const DownloadInfo& info)
            || (info.username.isEmpty() && info.password.isEmpty() && info.headers.size() == 0);
 }
 
-// Fills an empty record from a row; notes gets a line for anything in the row that had to be
-// cut.
-void fillFromRow(const Db& db, const DbDownload& row, DownloadInfo& info, juce::StringArray& notes)
+// Fills an empty record from a row whose header text the caller has decrypted already; notes
+// gets a line for anything in the row that had to be cut.
+void fillFromRow(const Db& db, const DbDownload& row, const juce::String& headerText, DownloadInfo& info,
+                 juce::StringArray& notes)
 {
     info.id = textOf(row.id);
     info.source = textOf(row.source);
@@ -61,7 +62,7 @@ void fillFromRow(const Db& db, const DbDownload& row, DownloadInfo& info, juce::
     info.referer = textOf(row.referer);
     info.username = db.decrypt(textOf(row.username));
     info.password = db.decrypt(textOf(row.password));
-    info.headers.deserialize(db.decrypt(textOf(row.headers)));
+    info.headers.deserialize(headerText);
     info.queueId = row.queueId;
     info.downloadOrder = row.downloadOrder;
     info.length = row.length;
@@ -237,8 +238,9 @@ std::vector<DownloadInfo> Db::getDownloads()
         for (const auto& row : rows)
         {
             auto& info = downloads.emplace_back();
-            fillFromRow(*this, row, info, notes);
-            rememberLoadedRow(row, info);
+            const auto headerText = decrypt(textOf(row.headers));
+            fillFromRow(*this, row, headerText, info, notes);
+            rememberLoadedRow(row, headerText, info);
         }
     }
     for (const auto& note : notes)
@@ -246,15 +248,17 @@ std::vector<DownloadInfo> Db::getDownloads()
     return downloads;
 }
 
-void Db::rememberLoadedRow(const DbDownload& row, const DownloadInfo& info)
+void Db::rememberLoadedRow(const DbDownload& row, const juce::String& headerText, const DownloadInfo& info)
 {
     // Only a row that saving the loaded record would write back unchanged is known: a damaged
     // number, a cut chunk list, a secret that did not decrypt or header text in another form is
     // written anew on the next save, as it would be without this.
+    // The record holds the login exactly as decrypted, so it is not decrypted again for every row
+    // loaded; the header text is passed in because the record keeps it only in parsed form.
     auto storedPlain = row;
-    storedPlain.username = decrypt(textOf(row.username)).toStdString();
-    storedPlain.password = decrypt(textOf(row.password)).toStdString();
-    storedPlain.headers = decrypt(textOf(row.headers)).toStdString();
+    storedPlain.username = info.username.toStdString();
+    storedPlain.password = info.password.toStdString();
+    storedPlain.headers = headerText.toStdString();
     const bool secretsRead = (row.username.empty() || ! storedPlain.username.empty())
                              && (row.password.empty() || ! storedPlain.password.empty())
                              && (row.headers.empty() || ! storedPlain.headers.empty());

@@ -55,7 +55,7 @@ TEST(ResponseHeaders, RangeValidatorIsAStrongETagElseLastModified)
         headers.addLine("HTTP/1.1 200 OK\r\n");
         for (const auto& line : c.lines)
             headers.addLine(line + "\r\n");
-        EXPECT_EQ(headers.getRangeValidator(), c.expected) << (c.lines.empty() ? "" : c.lines.front());
+        EXPECT_EQ(headers.getRangeValidator().toStdString(), c.expected) << (c.lines.empty() ? "" : c.lines.front());
     }
 }
 
