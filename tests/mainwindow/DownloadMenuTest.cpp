@@ -1,6 +1,8 @@
+#include "MainWindowTestSupport.h"
 #include "ViewRows.h"
 #include "ViewTestFixture.h"
 
+#include "DownloadList.h"
 #include "DownloadMenuCommand.h"
 #include "DownloadSettings.h"
 #include "DownloadTable.h"
@@ -411,4 +413,42 @@ TEST_F(DownloadMenuCommandsTest, ScheduleOpensOneScheduleDialogForTheDownloadsSe
     second->onDialogButtonClicked(ScheduleSettingsButton::ok);
     EXPECT_EQ(summary(a)->schedule, preset);
     EXPECT_EQ(summary(b)->schedule, "");
+}
+
+namespace
+{
+juce::MouseEvent clickOn(juce::Component& component, juce::ModifierKeys::Flags button)
+{
+    const auto now = juce::Time::getCurrentTime();
+    const juce::Point<float> position(20.0f, 10.0f);
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys(button),
+                            1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &component, &component, now, position, now, 1, false);
+}
+}
+
+TEST_F(DownloadMenuCommandsTest, ARightClickOnARowOpensTheMenuInEveryViewAndALeftClickDoesNot)
+{
+    KEL_REQUIRE_DISPLAY();
+    const auto a = addPaused("a.bin");
+    juce::PopupMenu::dismissAllActiveMenus();
+
+    table->addToDesktop(0);
+    select({ a });
+    table->cellClicked(0, 1, clickOn(*table, juce::ModifierKeys::leftButtonModifier));
+    EXPECT_FALSE(juce::PopupMenu::dismissAllActiveMenus()) << "a left click opens no menu";
+    table->cellClicked(0, 1, clickOn(*table, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the table's menu was open";
+
+    DownloadList list(*manager);
+    list.setBounds(0, 0, 600, 400);
+    list.addToDesktop(0);
+    list.setVisible(true);
+    list.refresh();
+    list.selectDownloads({ a });
+    list.listBoxItemClicked(0, clickOn(list, juce::ModifierKeys::rightButtonModifier));
+    EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the list's menu was open";
+
+    // A dismissed menu runs no command.
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_TRUE(summary(a)->paused);
 }
