@@ -117,7 +117,7 @@ TEST_F(FieldReportsTest, PendingReportOfADestroyedFieldIsDropped)
     EXPECT_TRUE(listener.reports.empty());
 }
 
-TEST_F(FieldReportsTest, ClicksReportAtOnceWithTheNewStateReadable)
+TEST_F(FieldReportsTest, ClicksReportAtOnceWithTheNewStateReadableAndNotWhenDisabled)
 {
     struct Case
     {
@@ -161,6 +161,11 @@ TEST_F(FieldReportsTest, ClicksReportAtOnceWithTheNewStateReadable)
         EXPECT_EQ(listener.reports[0], (RecordingListener::Report { c.expected, fieldId })) << c.what;
         EXPECT_TRUE(reportedWithinTheClick) << c.what << ": reported synchronously";
         EXPECT_EQ(stateWhenReported, button.getClickingTogglesState()) << c.what;
+
+        field->enableField(false);
+        button.triggerClick();
+        deliverMessages();
+        EXPECT_EQ(listener.reports.size(), 1u) << c.what << ": a disabled field reports no click";
     }
 }
 
