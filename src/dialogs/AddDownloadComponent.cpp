@@ -98,10 +98,7 @@ void AddDownloadComponent::applyPresets()
         field->setBoolValue(Settings::getInt("remember_location") == 1);
     if (auto* field = findValue(AddDownloadField::saveDetails))
         field->setBoolValue(Settings::getInt("remember_auth") == 1);
-    if (auto* field = findValue(AddDownloadField::username))
-        field->enableField(false);
-    if (auto* field = findValue(AddDownloadField::password))
-        field->enableField(false);
+    enableFields({ AddDownloadField::username, AddDownloadField::password }, false);
     if (auto* field = findValue(AddDownloadField::multipleUrls))
         field->setVisible(false);
 
@@ -187,14 +184,8 @@ void AddDownloadComponent::onFieldValueChanged(int fieldId)
             setDownloadLocation();
             break;
         case AddDownloadField::useAuth:
-        {
-            const bool useAuth = isTicked(AddDownloadField::useAuth);
-            if (auto* field = findValue(AddDownloadField::username))
-                field->enableField(useAuth);
-            if (auto* field = findValue(AddDownloadField::password))
-                field->enableField(useAuth);
+            enableFields({ AddDownloadField::username, AddDownloadField::password }, isTicked(AddDownloadField::useAuth));
             break;
-        }
         case AddDownloadField::rememberPath:
             if (auto* box = findValue(fieldId))
                 SettingWrite::storeTick(*box, "remember_location");
@@ -213,27 +204,15 @@ void AddDownloadComponent::onUrlChanged()
     const auto urlText = textOf(AddDownloadField::url);
     applySavedLoginFor(urlText);
     updateAddButton();
-    if (auto* list = findValue(AddDownloadField::multipleUrls))
-        list->setStringValue(urlText);
 }
 
 void AddDownloadComponent::applySavedLoginFor(const juce::String& urlText)
 {
     const auto host = LoginInfo::domainOf(urlText.trim());
     auto saved = host.isNotEmpty() ? Db::getInstance()->getLogin(host) : nullptr;
-    auto* useAuth = findValue(AddDownloadField::useAuth);
-    auto* username = findValue(AddDownloadField::username);
-    auto* password = findValue(AddDownloadField::password);
-    if (useAuth == nullptr || username == nullptr || password == nullptr)
-        return;
-
     if (saved != nullptr)
     {
-        useAuth->setBoolValue(true);
-        username->setStringValue(saved->username);
-        password->setStringValue(saved->password);
-        username->enableField(true);
-        password->enableField(true);
+        showLogin(true, saved->username, saved->password);
         filledLogin = FilledLogin { host, saved->username, saved->password };
         return;
     }
@@ -244,14 +223,19 @@ void AddDownloadComponent::applySavedLoginFor(const juce::String& urlText)
     // The link now points elsewhere: a login filled in for the earlier host goes with it. One the
     // user has edited is the user's own and stays, for every link, as typed logins do.
     if (isFilledLoginUntouched())
-    {
-        useAuth->setBoolValue(false);
-        username->setStringValue({});
-        password->setStringValue({});
-        username->enableField(false);
-        password->enableField(false);
-    }
+        showLogin(false, {}, {});
     filledLogin.reset();
+}
+
+void AddDownloadComponent::showLogin(bool use, const juce::String& username, const juce::String& password)
+{
+    if (auto* field = findValue(AddDownloadField::useAuth))
+        field->setBoolValue(use);
+    if (auto* field = findValue(AddDownloadField::username))
+        field->setStringValue(username);
+    if (auto* field = findValue(AddDownloadField::password))
+        field->setStringValue(password);
+    enableFields({ AddDownloadField::username, AddDownloadField::password }, use);
 }
 
 bool AddDownloadComponent::isFilledLoginUntouched() const
@@ -288,9 +272,13 @@ void AddDownloadComponent::switchToMultipleMode()
         link->setVisible(false);
     if (auto* url = findValue(AddDownloadField::url))
         url->setVisible(false);
+    // The list starts with the link typed so far.
     auto* list = findValue(AddDownloadField::multipleUrls);
     if (list != nullptr)
+    {
+        list->setStringValue(textOf(AddDownloadField::url));
         list->setVisible(true);
+    }
     layOutPages();
     if (list != nullptr)
         list->grabKeyboardFocus();
@@ -331,7 +319,7 @@ void AddDownloadComponent::onDialogButtonClicked(int buttonId)
     }
 
     const auto folderText = textOf(AddDownloadField::saveTo);
-    if (!isFolderUsable(folderText))
+    if (!Filenames::canHoldDownloads(folderText))
     {
         ErrorNotice::show(tr("EditCategory_InvalidLocation"));
         return;
@@ -390,19 +378,6 @@ void AddDownloadComponent::addDownloads()
     // Failures are logged by the store; the downloads carry the login all the same.
     for (const auto& host : loginHosts)
         Db::getInstance()->setLogin(host, username, password);
-}
-
-bool AddDownloadComponent::isFolderUsable(const juce::String& folderText) const
-{
-    // A folder that does not exist yet is fine (the download creates it), as long as what does
-    // exist on its path is a folder: a file there would make every download fail to write.
-    for (auto folder = Filenames::getAbsolutePath(folderText);; folder = folder.getParentDirectory())
-    {
-        if (folder.exists())
-            return folder.isDirectory();
-        if (folder == folder.getParentDirectory())
-            return true;
-    }
 }
 
 void AddDownloadComponent::rememberFolder(const juce::String& folderText)

@@ -105,11 +105,12 @@ private:
     void onUrlChanged();
     void applySavedLoginFor(const juce::String& urlText);
     bool isFilledLoginUntouched() const;
+    // Ticks or clears "use a login", puts these texts in its fields and enables them with it.
+    void showLogin(bool use, const juce::String& username, const juce::String& password);
     void updateAddButton();
     void switchToMultipleMode();
 
     void addDownloads();
-    bool isFolderUsable(const juce::String& folderText) const;
     void rememberFolder(const juce::String& folderText);
     int chosenQueueId();
 

@@ -59,19 +59,11 @@ bool isEncrypted(int fieldId)
     return fieldId == AppSettingsField::proxyUsername || fieldId == AppSettingsField::proxyPassword;
 }
 
-// A folder text can name a folder to download into when it is not empty and neither it nor any
-// folder above it is a file (a missing folder is made when a download first needs it).
+// The default folder is always named: an empty text is refused here, though elsewhere it means
+// the home folder.
 bool canBeDownloadFolder(const juce::String& text)
 {
-    if (text.trim().isEmpty())
-        return false;
-    for (auto folder = Filenames::getAbsolutePath(text);; folder = folder.getParentDirectory())
-    {
-        if (folder.existsAsFile())
-            return false;
-        if (folder == folder.getParentDirectory())
-            return true;
-    }
+    return text.trim().isNotEmpty() && Filenames::canHoldDownloads(text);
 }
 
 void storeNumber(const char* key, long long value)
@@ -217,10 +209,9 @@ void AppSettings::listenToTextEditors(bool listen)
 
 void AppSettings::setProxyEnabled(bool enabled)
 {
-    for (auto fieldId : { AppSettingsField::proxyType, AppSettingsField::proxyAddress, AppSettingsField::proxyPort,
-                          AppSettingsField::proxyUsername, AppSettingsField::proxyPassword })
-        if (auto* field = findValue(fieldId))
-            field->enableField(enabled);
+    enableFields({ AppSettingsField::proxyType, AppSettingsField::proxyAddress, AppSettingsField::proxyPort,
+                   AppSettingsField::proxyUsername, AppSettingsField::proxyPassword },
+                 enabled);
 }
 
 juce::String AppSettings::storedTextOf(int fieldId)

@@ -80,25 +80,20 @@ void DownloadSettings::enableByStatus()
 {
     if (downloadStatus.status == DownloadStatus::downloading)
     {
-        for (const int fieldId : { DownloadSettingsField::useAuth, DownloadSettingsField::username,
-                                   DownloadSettingsField::password, DownloadSettingsField::referer })
-            if (auto* field = findValue(fieldId))
-                field->enableField(false);
+        enableFields({ DownloadSettingsField::useAuth, DownloadSettingsField::username, DownloadSettingsField::password,
+                       DownloadSettingsField::referer },
+                     false);
         return;
     }
 
-    for (const int fieldId : { DownloadSettingsField::useAuth, DownloadSettingsField::referer })
-        if (auto* field = findValue(fieldId))
-            field->enableField(true);
+    enableFields({ DownloadSettingsField::useAuth, DownloadSettingsField::referer }, true);
     enableDisableAuthFields();
 }
 
 void DownloadSettings::enableDisableAuthFields()
 {
-    const bool useAuth = isTicked(DownloadSettingsField::useAuth);
-    for (const int fieldId : { DownloadSettingsField::username, DownloadSettingsField::password })
-        if (auto* field = findValue(fieldId))
-            field->enableField(useAuth);
+    enableFields({ DownloadSettingsField::username, DownloadSettingsField::password },
+                 isTicked(DownloadSettingsField::useAuth));
 }
 
 void DownloadSettings::onFieldValueChanged(int fieldId)

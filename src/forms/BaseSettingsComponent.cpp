@@ -92,6 +92,13 @@ int BaseSettingsComponent::chosenIdOr(int fieldId, int fallback) const
     return chosen != 0 ? chosen : fallback;
 }
 
+void BaseSettingsComponent::enableFields(std::initializer_list<int> fieldIds, bool enabled)
+{
+    for (const int fieldId : fieldIds)
+        if (auto* field = findValue(fieldId))
+            field->enableField(enabled);
+}
+
 void BaseSettingsComponent::layOutPages()
 {
     for (auto* page : pages)

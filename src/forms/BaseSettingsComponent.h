@@ -82,6 +82,8 @@ protected:
     bool isTicked(int fieldId) const;
     // The id chosen in the field, or fallback when nothing is chosen or there is no such field.
     int chosenIdOr(int fieldId, int fallback) const;
+    // Enables or disables the fields under these ids; an id without a field is passed over.
+    void enableFields(std::initializer_list<int> fieldIds, bool enabled);
 
 private:
     void buttonClicked(juce::Button* button) override;

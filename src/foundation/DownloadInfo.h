@@ -39,8 +39,8 @@ public:
     // of records (status snapshots, rows to save) grow and fill without copying each record again.
     DownloadInfo(DownloadInfo&& other) = default;
 
-    // An edited copy is applied with copyFromSource, which merges the header map; a whole-record
-    // assignment that could mean either is deliberately not offered.
+    // An edit is applied field by field, so that a download's progress is never overwritten by
+    // an older copy; a whole-record assignment is deliberately not offered.
     DownloadInfo& operator=(const DownloadInfo&) = delete;
 
     // The sentence the user reads for a failed download, in the current language. Reads only

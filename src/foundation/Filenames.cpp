@@ -239,6 +239,17 @@ juce::File Filenames::getUniqueFilename(juce::String fileName, juce::String fold
     }
 }
 
+bool Filenames::canHoldDownloads(const juce::String& folderText)
+{
+    for (auto folder = getAbsolutePath(folderText);; folder = folder.getParentDirectory())
+    {
+        if (folder.exists())
+            return folder.isDirectory();
+        if (folder == folder.getParentDirectory())
+            return true;
+    }
+}
+
 juce::File Filenames::getAbsolutePath(juce::String folder)
 {
     if (folder.startsWithChar('~') || folder.startsWithChar('/'))

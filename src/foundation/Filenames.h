@@ -44,6 +44,11 @@ public:
     // (the empty text included) lies below the home folder.
     static juce::File getAbsolutePath(juce::String folder);
 
+    // Whether downloads can go into the folder a folder text names: it may not exist yet (a
+    // download creates it), but what does exist on its path must be a folder, as a file there
+    // would make every download fail to write.
+    static bool canHoldDownloads(const juce::String& folderText);
+
     // The stored text of a folder path: relative to the home folder when it lies below it,
     // absolute otherwise, ending in "/". The home folder itself, given with a trailing "/", and
     // the empty text are stored as the empty text.
