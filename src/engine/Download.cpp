@@ -433,9 +433,7 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
 
     const juce::File current(info.destination);
     const auto folder = info.destination.isNotEmpty() && current.isDirectory() ? current : current.getParentDirectory();
-    const auto chosen = claimNewDestination(folder, name);
-    if (chosen != juce::File())
-        info.destination = chosen.getFullPathName();
+    claimNewDestination(folder, name);
 
     writeLog("Received download information, starting download");
 }
@@ -453,8 +451,12 @@ bool Download::claimDestination(const juce::File& destination)
     return true;
 }
 
-juce::File Download::claimNewDestination(const juce::File& folder, const juce::String& name)
+// The record names each new file, and is stored, before the file is created: a crash in between
+// leaves a record that owns its file (or names one that does not exist yet), never a file that no
+// record owns, which a restart would step around with a new name.
+void Download::claimNewDestination(const juce::File& folder, const juce::String& name)
 {
+    const auto unclaimed = info.destination;
     folder.createDirectory();
     const auto first = Filenames::getUniqueFilename(name, folder.getFullPathName());
 
@@ -469,10 +471,12 @@ juce::File Download::claimNewDestination(const juce::File& folder, const juce::S
         if (!claimDestination(candidate))
             continue;
 
+        info.destination = candidate.getFullPathName();
+        save();
         // Creating the file exclusively makes it ours: a file that appeared meanwhile is never
         // taken over. A folder that cannot be written is reported when the file is opened.
         if (DestinationFile::createNew(candidate) || errno != EEXIST)
-            return candidate;
+            return;
 
         if (candidate != previous)
         {
@@ -482,7 +486,8 @@ juce::File Download::claimNewDestination(const juce::File& folder, const juce::S
                 claimDestination(previous);
         }
     }
-    return {};
+    info.destination = unclaimed;
+    save();
 }
 
 //==============================================================================
@@ -577,11 +582,7 @@ void Download::transferLoop()
                 break;
         }
 
-        {
-            // A changed limit of the download itself applies within one pass.
-            const juce::ScopedLock lock(infoLock);
-            ownSpeedLimit->setLimit(info.maxDownloadRate);
-        }
+        followCurrentLimits();
         startNextChunk();
         waitAndPerform();
         if (pendingRestart)
@@ -596,6 +597,19 @@ void Download::transferLoop()
             syncWorker->startWriteBack();
             bytesSinceWriteBack = 0;
         }
+    }
+}
+
+// Running transfers follow the download's limits from the next pass: a changed limit of its own,
+// and the limiter of the queue it is in now (moved to another queue, or its queue deleted).
+void Download::followCurrentLimits()
+{
+    const juce::ScopedLock lock(infoLock);
+    ownSpeedLimit->setLimit(info.maxDownloadRate);
+    for (const auto& chunk : activeChunks)
+    {
+        chunk->queueLimit = queueSpeedLimit;
+        chunk->globalLimit = globalSpeedLimit;
     }
 }
 

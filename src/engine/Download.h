@@ -154,7 +154,8 @@ public:
     void removeListener(Listener* listener);
 
     // The queue's and the program's limiters; shared, so a limiter stays alive for as long as a
-    // transfer still feeds it. Empty for none.
+    // transfer still feeds it. Empty for none. Running transfers take a new one from the next
+    // pass of the transfer loop.
     void setQueueSpeedLimit(std::shared_ptr<SpeedLimit> limit);
     void setGlobalSpeedLimit(std::shared_ptr<SpeedLimit> limit);
 
@@ -192,7 +193,7 @@ private:
     void fetchInfo();
     void applyProbeResult(const DownloadSpecInfo& result);
     bool claimDestination(const juce::File& destination);
-    juce::File claimNewDestination(const juce::File& folder, const juce::String& name);
+    void claimNewDestination(const juce::File& folder, const juce::String& name);
     bool prepareDestination();
     void failWith(int error, int httpCode = 0);
 
@@ -202,6 +203,7 @@ private:
     void handleFinishedTransfers();
     bool judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result, std::optional<juce::int64>& completedStreamLength);
     void recordFailure(long code);
+    void followCurrentLimits();
     void startNextChunk();
     void startChunk(int index);
     void waitAndPerform();

@@ -190,6 +190,9 @@ void Manager::init()
             const juce::ScopedLock scopedLock(lock);
             record.queueId = resolveQueueId(record.queueId);
         }
+        // A row stored before links lost their login is moved the same way; the row follows at
+        // its next save.
+        record.takeLoginOutOfLinks();
         auto download = createDownload(record);
         {
             const juce::ScopedLock scopedLock(lock);
@@ -368,6 +371,9 @@ void Manager::addDownloads(juce::Array<DownloadInfo>& infos)
 Download* Manager::append(DownloadInfo& info, bool isListed)
 {
     info.queueId = resolveQueueId(info.queueId);
+    // Every way a link arrives (dialog, browser, drop, clipboard) passes here, so none is stored
+    // or shown with its password.
+    info.takeLoginOutOfLinks();
     if (isListed)
     {
         log("Refused to add download " + info.id + ": it is in the list already");

@@ -101,8 +101,9 @@ public:
     // Downloads, by id. An id that names no download changes nothing.
 
     // Appends a new download at the end of the list and stores it and the order. A queue id that
-    // names no queue becomes 1, in the caller's record too. A record whose id is already in the
-    // list is refused (logged).
+    // names no queue becomes 1, and a login in the link moves into the record's login
+    // (DownloadInfo::takeLoginOutOfLinks), in the caller's record too. A record whose id is
+    // already in the list is refused (logged).
     void addDownload(DownloadInfo& info);
 
     // Adds each record as addDownload does (a repeated id, also within the batch, is refused),

@@ -1,5 +1,7 @@
 #include "DownloadInfo.h"
 
+#include "UrlUserInfo.h"
+
 #include <limits>
 
 DownloadInfo::DownloadInfo(const juce::String& url, const juce::String& destinationPath, int queue)
@@ -13,6 +15,20 @@ DownloadInfo::DownloadInfo(const juce::String& url, const juce::String& destinat
       maxDownloadRate(-1)
 {
     chunks.add(0);
+}
+
+void DownloadInfo::takeLoginOutOfLinks()
+{
+    auto login = UrlUserInfo::getLogin(source);
+    if (!login)
+        login = UrlUserInfo::getLogin(original);
+    if (login && username.isEmpty())
+    {
+        username = login->username;
+        password = login->password;
+    }
+    source = UrlUserInfo::remove(source);
+    original = UrlUserInfo::remove(original);
 }
 
 void DownloadInfo::copyFromSource(const DownloadInfo& other)

@@ -54,6 +54,12 @@ public:
     // of this record whose names the source lacks stay.
     void copyFromSource(const DownloadInfo& source);
 
+    // Moves the user information of source and original ("user:password@" before the host) into
+    // username and password, so that a link that is stored or shown carries no secret; libcurl
+    // sends them as it sent the link's. A user name the record holds already wins: then the
+    // link's login is dropped.
+    void takeLoginOutOfLinks();
+
     // Whether every field equals other's (header maps compared by their entries, in any order).
     bool hasSameValuesAs(const DownloadInfo& other) const;
 

@@ -1,5 +1,7 @@
 #include "KelLogger.h"
 
+#include "UrlUserInfo.h"
+
 #include <cstdio>
 
 KelLogger::KelLogger(ClipboardWriter writer)
@@ -79,43 +81,11 @@ juce::String KelLogger::formatEntry(const Entry& entry)
          + juce::String(localTime.getSeconds()).paddedLeft('0', 2) + "] " + entry.text;
 }
 
-namespace
-{
-bool isSchemeCharacter(juce::juce_wchar c, bool first)
-{
-    if (juce::CharacterFunctions::isLetter(c) && c < 128)
-        return true;
-    return ! first && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.');
-}
-
-// Where the authority (user info, host and port) begins: after "scheme://", after a leading
-// "//", or at the start for the scheme-less "user:password@host/path" form that libcurl accepts.
-int authorityStart(const juce::String& url)
-{
-    if (url.startsWith("//"))
-        return 2;
-
-    const int colon = url.indexOfChar(':');
-    if (colon <= 0 || ! url.substring(colon).startsWith("://"))
-        return 0;
-
-    for (int i = 0; i < colon; ++i)
-        if (! isSchemeCharacter(url[i], i == 0))
-            return 0;
-
-    return colon + 3;
-}
-} // namespace
-
 juce::String KelLogger::redactUrl(const juce::String& url)
 {
-    const int start = authorityStart(url);
-    const int end = url.indexOfAnyOf("/?#", start);
-    const auto authority = url.substring(start, end < 0 ? url.length() : end);
-
-    const int at = authority.lastIndexOfChar('@');
-    if (at <= 0)
+    const auto userInfo = UrlUserInfo::find(url);
+    if (userInfo.isEmpty())
         return url;
 
-    return url.substring(0, start) + "***" + url.substring(start + at);
+    return url.substring(0, userInfo.getStart()) + "***" + url.substring(userInfo.getEnd() - 1);
 }

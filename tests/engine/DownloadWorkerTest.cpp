@@ -24,6 +24,35 @@ TEST(RateMeter, MeanOfTheLastFiveSamplesOfAtLeastOneSampleLength)
     EXPECT_EQ(meter.getRate(), 0.0);
 }
 
+namespace
+{
+// Moves a fake clock on by step milliseconds about every millisecond while it exists.
+class ClockMover
+{
+public:
+    ClockMover(FakeClock& clock, int64_t step)
+        : thread([this, &clock, step] {
+              while (moving)
+              {
+                  clock.advance(step);
+                  std::this_thread::sleep_for(std::chrono::milliseconds(1));
+              }
+          })
+    {
+    }
+
+    ~ClockMover()
+    {
+        moving = false;
+        thread.join();
+    }
+
+private:
+    std::atomic<bool> moving { true };
+    std::thread thread;
+};
+}
+
 using DownloadWorkerTest = DownloadFixture;
 
 TEST_F(DownloadWorkerTest, IdsAndThreadName)
@@ -76,18 +105,12 @@ TEST_F(DownloadWorkerTest, RateWhileRunningAndLimitsFedAndLogged)
 
     // The chunk holds its limiters: the queue's may go away meanwhile without harm.
     queueLimit.reset();
-    std::atomic<bool> moving { true };
-    std::thread mover([&] {
-        while (moving)
-        {
-            queueClock.advance(10);
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-    });
-    EXPECT_TRUE(eventually([&] { return download->getDownloadRate() > 0.0; }));
-    const bool completed = saver.waitForCompletions(1, runTimeout);
-    moving = false;
-    mover.join();
+    bool completed = false;
+    {
+        const ClockMover mover(queueClock, 10);
+        EXPECT_TRUE(eventually([&] { return download->getDownloadRate() > 0.0; }));
+        completed = saver.waitForCompletions(1, runTimeout);
+    }
     ASSERT_TRUE(completed);
     download->waitForThreadToExit(5000);
 
@@ -96,6 +119,41 @@ TEST_F(DownloadWorkerTest, RateWhileRunningAndLimitsFedAndLogged)
     EXPECT_TRUE(logContains("Download Speed Limit (100 MB/s)"));
     EXPECT_TRUE(logContains("Queue Speed Limit (128 KB/s)"));
     EXPECT_FALSE(logContains("Global Speed Limit")) << "a limiter without a limit is not logged";
+}
+
+TEST_F(DownloadWorkerTest, RunningTransfersTakeTheNewQueueLimiterWithinAPass)
+{
+    TestHttpServer::File file;
+    file.size = 4000000;
+    file.bytesPerSecond = 400000;
+    server.serveFile("/file.bin", file);
+
+    auto download = makeDownload(knownRecord(server.url("/file.bin"), file.size, file.size / 2));
+    download->setQueueSpeedLimit(std::make_shared<SpeedLimit>());
+    download->startThread();
+    // Both chunks run before the move, so no transfer that starts later can pick up the new
+    // limiter when it starts.
+    ASSERT_TRUE(eventually([&] { return logContains("Starting new chunk (chunk=1)"); }));
+
+    // Moved into a queue whose limiter runs on a clock that stands still: once the running
+    // transfers feed it, it holds them until the clock moves.
+    FakeClock queueClock;
+    auto moved = std::make_shared<SpeedLimit>(queueClock);
+    moved->setLimit(131072);
+    download->setQueueSpeedLimit(moved);
+    EXPECT_TRUE(eventually([&] { return moved->getDelayMilliseconds() > 0; }))
+        << "the running transfers feed the queue's limiter they were moved to";
+    EXPECT_FALSE(download->isFinished());
+
+    bool completed = false;
+    {
+        const ClockMover mover(queueClock, 100);
+        completed = saver.waitForCompletions(1, runTimeout);
+    }
+    ASSERT_TRUE(completed);
+    download->waitForThreadToExit(5000);
+    EXPECT_TRUE(download->isFinished());
+    EXPECT_TRUE(BytePattern::fileMatches(download->getInfo().destination.toStdString(), file.size));
 }
 
 TEST_F(DownloadWorkerTest, ScheduleAndResetBetweenRuns)

@@ -26,6 +26,28 @@ juce::String orderOf(const juce::StringArray& ids)
 {
     return ids.joinIntoString(",");
 }
+
+// Every byte the database keeps on disk: its file and whatever SQLite writes beside it.
+std::string databaseBytes()
+{
+    std::string bytes;
+    const auto database = Db::getDatabaseFile();
+    for (const auto& file : database.getParentDirectory().findChildFiles(juce::File::findFiles, false))
+    {
+        if (!file.getFileName().startsWith(database.getFileName()))
+            continue;
+        juce::MemoryBlock data;
+        file.loadFileAsData(data);
+        bytes.append(static_cast<const char*>(data.getData()), data.getSize());
+    }
+    return bytes;
+}
+
+// The link with user information put before its host.
+juce::String withUserInfo(const std::string& url, const juce::String& userInfo)
+{
+    return juce::String(url).replaceFirstOccurrenceOf("://", "://" + userInfo);
+}
 }
 
 using ManagerOperationsTest = ManagerFixture;
@@ -64,6 +86,83 @@ TEST_F(ManagerOperationsTest, AddedDownloadIsStoredOrderedAndRun)
         EXPECT_TRUE(BytePattern::fileMatches(stored.destination.toStdString(), 300000));
         EXPECT_TRUE(stored.hasAllBytes());
     }
+}
+
+TEST_F(ManagerOperationsTest, ALoginInALinkIsStoredOnlyEncryptedAndStillSent)
+{
+    struct Case
+    {
+        const char* name;
+        const char* userInfo;      // in the link, before the host
+        const char* givenUser;     // a login given beside the link
+        const char* givenPassword;
+        const char* username;      // the download's login then
+        const char* password;
+        std::vector<std::string> secrets; // never on disk in the clear
+    };
+    const std::vector<Case> cases = {
+        { "plain.bin", "alice:S3cret@", "", "", "alice", "S3cret", { "S3cret" } },
+        { "escaped.bin", "al%40ice:p%3Aw%2Fd@", "", "", "al@ice", "p:w/d", { "p%3Aw%2Fd", "p:w/d" } },
+        { "given.bin", "alice:S3cret@", "bob", "G1ven", "bob", "G1ven", { "S3cret", "G1ven" } },
+    };
+
+    // A row stored before links lost their login.
+    auto earlier = knownRecord("earlier.bin", 1000);
+    earlier.source = withUserInfo(server.url("/earlier.bin"), "carol:0ldS3cret@");
+    earlier.original = earlier.source;
+    earlier.paused = true;
+    storeDownloads({ earlier });
+    start();
+
+    std::map<juce::String, juce::String> idsByName;
+    for (const auto& c : cases)
+    {
+        auto file = TestHttpServer::File();
+        file.size = 20000;
+        file.requiredCredentials = std::string(c.username) + ":" + c.password;
+        server.serveFile(std::string("/") + c.name, file);
+
+        DownloadInfo record(withUserInfo(server.url(std::string("/") + c.name), c.userInfo),
+                            folder().getFullPathName(), 1);
+        record.username = c.givenUser;
+        record.password = c.givenPassword;
+        manager->addDownload(record);
+        idsByName[c.name] = record.id;
+    }
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto id = idsByName.at(c.name);
+        const auto plainLink = juce::String(server.url(std::string("/") + c.name));
+        EXPECT_TRUE(eventually([&] { return statusOf(id) == DownloadStatus::finished; }))
+            << "the server let the download in with the link's login";
+
+        const auto shown = statuses().at(id).info;
+        EXPECT_EQ(shown.source, plainLink);
+        EXPECT_EQ(shown.original, plainLink);
+        const auto stored = storedDownloads().at(id);
+        EXPECT_EQ(stored.source, plainLink);
+        EXPECT_EQ(stored.original, plainLink);
+        EXPECT_EQ(stored.username, juce::String(c.username));
+        EXPECT_EQ(stored.password, juce::String(c.password));
+    }
+
+    const auto earlierLink = juce::String(server.url("/earlier.bin"));
+    EXPECT_EQ(statuses().at(earlier.id).info.source, earlierLink);
+    manager.reset(); // its next save
+    const auto stored = storedDownloads().at(earlier.id);
+    EXPECT_EQ(stored.source, earlierLink);
+    EXPECT_EQ(stored.original, earlierLink);
+    EXPECT_EQ(stored.username, "carol");
+    EXPECT_EQ(stored.password, "0ldS3cret");
+
+    const auto bytes = databaseBytes();
+    ASSERT_FALSE(bytes.empty());
+    for (const auto& c : cases)
+        for (const auto& secret : c.secrets)
+            EXPECT_EQ(bytes.find(secret), std::string::npos) << c.name << ": " << secret;
+    EXPECT_EQ(bytes.find("0ldS3cret"), std::string::npos);
 }
 
 TEST_F(ManagerOperationsTest, BatchAddTreatsEachRecordAsASingleAddAndWritesTheOrderOnce)

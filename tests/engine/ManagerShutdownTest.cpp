@@ -2,12 +2,72 @@
 // resumes from what was stored.
 #include "ManagerTestSupport.h"
 
+#include <atomic>
+#include <filesystem>
+
 namespace
 {
 juce::StringArray splitOrder(const juce::String& text)
 {
     return juce::StringArray::fromTokens(text, ",", "");
 }
+
+// Keeps what a kill at the first log line that contains marker would leave behind: a copy of the
+// database and the size of every file in a folder, taken on the thread that writes the line. The
+// logger in place before it gets no lines meanwhile.
+class KillPoint : public juce::Logger
+{
+public:
+    KillPoint(juce::String markerText, juce::File databaseCopy, juce::File watchedFolder)
+        : marker(std::move(markerText)), copy(std::move(databaseCopy)), folder(std::move(watchedFolder)),
+          previous(juce::Logger::getCurrentLogger())
+    {
+        juce::Logger::setCurrentLogger(this);
+    }
+
+    ~KillPoint() override { juce::Logger::setCurrentLogger(previous); }
+
+    bool isReached() const { return reached; }
+
+    // Puts the database and the folder back as they were at the kill: files made later go, files
+    // written later lose what was written.
+    void restore() const
+    {
+        ASSERT_TRUE(reached);
+        ASSERT_TRUE(copied);
+        ASSERT_TRUE(copy.copyFileTo(Db::getDatabaseFile()));
+        for (const auto& file : folder.findChildFiles(juce::File::findFiles, false))
+        {
+            const auto found = sizes.find(file.getFileName());
+            if (found == sizes.end())
+                ASSERT_TRUE(file.deleteFile()) << file.getFullPathName();
+            else
+                std::filesystem::resize_file(file.getFullPathName().toStdString(), static_cast<uintmax_t>(found->second));
+        }
+    }
+
+protected:
+    void logMessage(const juce::String& message) override
+    {
+        if (!reached && message.contains(marker))
+        {
+            const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+            copied = Db::getDatabaseFile().copyFileTo(copy);
+            for (const auto& file : folder.findChildFiles(juce::File::findFiles, false))
+                sizes[file.getFileName()] = file.getSize();
+            reached = true;
+        }
+    }
+
+private:
+    const juce::String marker;
+    const juce::File copy;
+    const juce::File folder;
+    juce::Logger* const previous;
+    std::atomic<bool> reached { false };
+    bool copied = false;
+    std::map<juce::String, juce::int64> sizes;
+};
 }
 
 using ManagerShutdownTest = ManagerFixture;
@@ -100,6 +160,41 @@ TEST_F(ManagerShutdownTest, RestartAfterAKillResumesAndEndsByteExact)
                          && request.range != "bytes=1000000-1999999");
     EXPECT_TRUE(resumedInside);
     EXPECT_TRUE(eventually([&] { return storedDownloads().at(record.id).hasAllBytes(); }));
+}
+
+TEST_F(ManagerShutdownTest, KillRightAfterTheProbeRestartsIntoTheProbedFile)
+{
+    constexpr juce::int64 size = 300000;
+    TestHttpServer::File file;
+    file.size = size;
+    server.serveFile("/probed.bin", file);
+
+    // Set up and taken down while no thread of the program logs.
+    auto kill = std::make_unique<KillPoint>("Received download information",
+                                            home.getFolder().getChildFile("kel.db.kill"), folder());
+    start();
+    DownloadInfo record(juce::String(server.url("/probed.bin")), folder().getFullPathName(), 1);
+    manager->addDownload(record);
+    ASSERT_TRUE(eventually([&] { return kill->isReached(); }));
+    manager.reset();
+    Db::deleteInstance();
+    kill->restore();
+    kill.reset();
+
+    Db::init();
+    Db::getInstance()->setEncryptionKey(keyStore);
+    start();
+    const auto id = listOrder()[0];
+    ASSERT_TRUE(eventually([&] { return statusOf(id) == DownloadStatus::finished; }, std::chrono::seconds(30)));
+
+    // The restart went on with the file it had claimed: no second name, nothing left beside it.
+    const auto destination = folder().getChildFile("probed.bin");
+    EXPECT_EQ(statuses().at(id).info.destination, destination.getFullPathName());
+    EXPECT_TRUE(BytePattern::fileMatches(destination.getFullPathName().toStdString(), size));
+    juce::StringArray names;
+    for (const auto& entry : folder().findChildFiles(juce::File::findFiles, false))
+        names.add(entry.getFileName());
+    EXPECT_EQ(names, juce::StringArray("probed.bin"));
 }
 
 TEST_F(ManagerShutdownTest, OrderAndRowsAgreeAfterShutDown)

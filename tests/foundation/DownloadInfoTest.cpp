@@ -185,6 +185,51 @@ TEST(DownloadInfo, SameValuesNoticeAChangeInEveryField)
     }
 }
 
+TEST(DownloadInfo, LoginInTheLinksMovesIntoTheRecordsLogin)
+{
+    struct Case
+    {
+        const char* source;
+        const char* original; // null: the same as source
+        const char* givenUser;
+        const char* givenPassword;
+        const char* expectedSource;
+        const char* expectedOriginal;
+        const char* username;
+        const char* password;
+    };
+    const Case cases[] = {
+        { "http://alice:S3cret@host/f", nullptr, "", "", "http://host/f", "http://host/f", "alice", "S3cret" },
+        // Decoded as libcurl decodes it: "%XX" only, "+" stays; the host keeps its port and the
+        // path and query their "@".
+        { "https://al%40ice:p%3Aw%2fd+x@host:8080/f@g?q=a@b", nullptr, "", "", "https://host:8080/f@g?q=a@b",
+          "https://host:8080/f@g?q=a@b", "al@ice", "p:w/d+x" },
+        { "ftp://carol@host/f", nullptr, "", "", "ftp://host/f", "ftp://host/f", "carol", "" },
+        { "http://a:b:c@host", nullptr, "", "", "http://host", "http://host", "a", "b:c" },
+        { "http://p%C3%A4ul:%zz%4@host/", nullptr, "", "", "http://host/", "http://host/", "p\xc3\xa4ul", "%zz%4" },
+        { "http://u:%FF@host/", nullptr, "", "", "http://host/", "http://host/", "u", "%FF" },
+        // A login given beside the link wins; the link's is dropped all the same.
+        { "http://alice:S3cret@host/f", nullptr, "bob", "G1ven", "http://host/f", "http://host/f", "bob", "G1ven" },
+        // Only the link the download was first handed carries one.
+        { "http://cdn/f", "http://alice:S3cret@host/f", "", "", "http://cdn/f", "http://host/f", "alice", "S3cret" },
+        { "http://host/path/@user?mail=a@b", nullptr, "", "", "http://host/path/@user?mail=a@b",
+          "http://host/path/@user?mail=a@b", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        DownloadInfo info(juce::String::fromUTF8(c.source), "/tmp/f", 1);
+        if (c.original != nullptr)
+            info.original = c.original;
+        info.username = c.givenUser;
+        info.password = c.givenPassword;
+        info.takeLoginOutOfLinks();
+        EXPECT_EQ(info.source, c.expectedSource) << c.source;
+        EXPECT_EQ(info.original, c.expectedOriginal) << c.source;
+        EXPECT_EQ(info.username, juce::String::fromUTF8(c.username)) << c.source;
+        EXPECT_EQ(info.password, juce::String::fromUTF8(c.password)) << c.source;
+    }
+}
+
 TEST(DownloadInfo, CopyFromSourceMergesHeadersAndReplacesChunks)
 {
     auto target = makeFilledRecord();
