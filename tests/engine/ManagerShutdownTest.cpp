@@ -194,7 +194,7 @@ TEST_F(ManagerShutdownTest, KillRightAfterTheProbeRestartsIntoTheProbedFile)
     juce::StringArray names;
     for (const auto& entry : folder().findChildFiles(juce::File::findFiles, false))
         names.add(entry.getFileName());
-    EXPECT_EQ(names, juce::StringArray("probed.bin"));
+    EXPECT_EQ(names.joinIntoString(", "), "probed.bin");
 }
 
 TEST_F(ManagerShutdownTest, OrderAndRowsAgreeAfterShutDown)
