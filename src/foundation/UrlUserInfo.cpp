@@ -62,6 +62,12 @@ juce::String percentDecoded(const juce::String& text)
         return text;
     return juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
 }
+
+// The user information of a link that marks its authority.
+juce::Range<int> findMarked(const juce::String& url)
+{
+    return authorityStart(url) > 0 ? UrlUserInfo::find(url) : juce::Range<int>();
+}
 } // namespace
 
 juce::Range<int> UrlUserInfo::find(const juce::String& url)
@@ -78,7 +84,7 @@ juce::Range<int> UrlUserInfo::find(const juce::String& url)
 
 juce::String UrlUserInfo::remove(const juce::String& url)
 {
-    const auto range = find(url);
+    const auto range = findMarked(url);
     if (range.isEmpty())
         return url;
     return url.substring(0, range.getStart()) + url.substring(range.getEnd());
@@ -86,7 +92,7 @@ juce::String UrlUserInfo::remove(const juce::String& url)
 
 std::optional<UrlUserInfo::Login> UrlUserInfo::getLogin(const juce::String& url)
 {
-    const auto range = find(url);
+    const auto range = findMarked(url);
     if (range.isEmpty())
         return std::nullopt;
 

@@ -21,6 +21,9 @@ public:
     // none (an authority that begins with "@" holds none).
     static juce::Range<int> find(const juce::String& url);
 
+    // The two below act only on a link that marks its authority ("scheme://" or a leading "//"):
+    // in any other text (such as "mailto:a@b") an "@" is not taken for the end of a login.
+
     // url without its user information; url itself when it has none.
     static juce::String remove(const juce::String& url);
 

@@ -214,6 +214,11 @@ TEST(DownloadInfo, LoginInTheLinksMovesIntoTheRecordsLogin)
         { "http://cdn/f", "http://alice:S3cret@host/f", "", "", "http://cdn/f", "http://host/f", "alice", "S3cret" },
         { "http://host/path/@user?mail=a@b", nullptr, "", "", "http://host/path/@user?mail=a@b",
           "http://host/path/@user?mail=a@b", "", "" },
+        // Only a link that marks its authority has a login to give.
+        { "//alice:S3cret@host/f", nullptr, "", "", "//host/f", "//host/f", "alice", "S3cret" },
+        { "mailto:someone@example.org", nullptr, "", "", "mailto:someone@example.org", "mailto:someone@example.org",
+          "", "" },
+        { "user:pw@host/f", nullptr, "", "", "user:pw@host/f", "user:pw@host/f", "", "" },
     };
     for (const auto& c : cases)
     {
