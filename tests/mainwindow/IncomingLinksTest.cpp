@@ -70,6 +70,7 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
         DownloadRequest::Link link;
         juce::String fileName;
         juce::String username;
+        juce::String source = {}; // the link as stored and shown; empty: the link as it came
     };
     const std::vector<Case> cases {
         { "name given", makeLink("http://other.example/x/y.zip?x=1", "given.zip"), "given.zip", "" },
@@ -78,7 +79,9 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
         { "referer", withReferer, "r.bin", "alice" },
         { "headers", withHeaders, "h.bin", "" },
         { "saved login of the host", makeLink("http://FILES.example:8080/s.bin"), "s.bin", "alice" },
-        { "look-alike host", makeLink("https://bank.example:x@evil.example/f.bin"), "f.bin", "" },
+        // The link's own login, never the one saved for the host it pretends to be.
+        { "look-alike host", makeLink("https://bank.example:x@evil.example/f.bin"), "f.bin", "bank.example",
+          "https://evil.example/f.bin" },
     };
 
     auto& main = makeComponent();
@@ -89,7 +92,7 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
         const auto added = downloads();
         ASSERT_EQ(added.size(), i + 1) << c.what;
         const auto& info = added.back().info;
-        EXPECT_EQ(info.source, c.link.url) << c.what;
+        EXPECT_EQ(info.source, c.source.isEmpty() ? c.link.url : c.source) << c.what;
         EXPECT_EQ(juce::File(info.destination), downloadsFolder().getChildFile(c.fileName)) << c.what;
         EXPECT_EQ(info.username, c.username) << c.what;
         EXPECT_EQ(info.referer, c.link.referer) << c.what;
