@@ -220,9 +220,10 @@ void AddDownloadComponent::onUrlChanged()
 
 void AddDownloadComponent::applySavedLoginFor(const juce::String& urlText)
 {
-    // Every key typed into the link comes here; the saved login belongs to the host, so it is
-    // looked up only when the host changes.
-    const auto host = LoginInfo::domainOf(urlText.trim());
+    // Every key typed into the link comes here; the saved login belongs to the host of a link,
+    // so it is looked up only when that host changes, and not for text that is no link yet.
+    const auto link = urlText.trim();
+    const auto host = Filenames::isProbablyAWebsiteURL(link) ? LoginInfo::domainOf(link) : juce::String();
     if (lookedUpHost == host)
         return;
     lookedUpHost = host;
