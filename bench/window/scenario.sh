@@ -111,7 +111,10 @@ scenario_window() {
     "$bench_window" file-access --folder "$home/.config/kel" --file kel.db --seconds 4 >"$log.resize" &
     local watcher=$!
     sleep 0.3
-    for step in $(seq 20); do xdotool windowsize "$window_id" "$((420 + 5 * step))" "$((640 + 3 * step))"; sleep 0.05; done
+    # One xdotool run, so the steps follow each other as closely as a drag's do.
+    local steps=()
+    for step in $(seq 20); do steps+=(windowsize "$window_id" "$((420 + 5 * step))" "$((640 + 3 * step))" sleep 0.03); done
+    xdotool "${steps[@]}"
     wait "$watcher"
     record 6 kel-resize "$round" "$log.resize" file_opens file_writes_closed
 
