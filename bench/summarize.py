@@ -203,6 +203,49 @@ def scale(figures, count):
     print()
 
 
+def window(figures, rows, links, idle_window):
+    tools = figures.get("6", {})
+    if not tools:
+        return
+    print(f"Scenario 6: the window on a private X display, beside uGet (idle over {idle_window:g} s)")
+
+    def fig(tool, key, scale=1.0):
+        rounds = tools.get(tool, {})
+        return median_of(rounds, lambda r: r[key] * scale) if rounds else None
+
+    idle_empty = fig("kel-empty", "idle_cpu_percent")
+    idle_full = fig("kel-full", "idle_cpu_percent")
+    uget = fig("uget-empty", "idle_cpu_percent")
+    table(["figure", "kel", "uGet", "target"], [
+        ["idle CPU, empty list, % of a core", text(idle_empty, 2), text(uget, 2), "< 0.5"],
+        [f"idle CPU, {rows} rows, % of a core", text(idle_full, 2), "", "< 1"],
+        ["idle wake-ups per s, empty list", text(fig("kel-empty", "idle_wakeups_per_s"), 0),
+         text(fig("uget-empty", "idle_wakeups_per_s"), 0), ""],
+        [f"idle wake-ups per s, {rows} rows", text(fig("kel-full", "idle_wakeups_per_s"), 0), "", ""],
+        ["key into the search box, idle: median / max ms",
+         text(fig("kel-keys", "key_median_ms"), 0) + " / " + text(fig("kel-keys", "key_max_ms"), 0), "", ""],
+        ["same, silent clipboard owner: median / max ms",
+         text(fig("kel-clipboard-hang", "key_median_ms"), 0) + " / " + text(fig("kel-clipboard-hang", "key_max_ms"), 0),
+         "", "as idle"],
+        [f"select all {rows} rows, Delete: key shows after, ms", text(fig("kel-delete", "key_first_ms"), 0), "",
+         "< 50"],
+        [f"  list and database empty after, s", text(fig("kel-delete", "delete_empty_seconds"), 2), "", "< 1"],
+        [f"{links} browser links in a row: key shows after, ms", text(fig("kel-burst", "key_first_ms"), 0), "",
+         "< 100"],
+        ["20 resize steps: database opens", text(fig("kel-resize", "file_opens"), 0), "", "1 write"],
+        ["typing a 36-character link in the add dialog: database opens", text(fig("kel-add-typing", "file_opens"), 0),
+         "", "1 per host change"],
+    ])
+    ratio_lines([
+        ("idle CPU with an empty list, % of a core", idle_empty, 0.5, False),
+        (f"idle CPU with {rows} rows, % of a core", idle_full, 1.0, False),
+        (f"Delete of {rows} rows: key shows after, ms", fig("kel-delete", "key_first_ms"), 50.0, False),
+        (f"Delete of {rows} rows: database empty after, s", fig("kel-delete", "delete_empty_seconds"), 1.0, False),
+        (f"{links} links in a row: key shows after, ms", fig("kel-burst", "key_first_ms"), 100.0, False),
+    ])
+    print()
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("results")
@@ -214,6 +257,9 @@ def main():
     parser.add_argument("--scale-count", type=int, required=True)
     parser.add_argument("--rounds", type=int, required=True)
     parser.add_argument("--throttle", default="20m")
+    parser.add_argument("--window-rows", type=int, default=10000)
+    parser.add_argument("--burst-links", type=int, default=200)
+    parser.add_argument("--idle-window", type=float, default=30)
     args = parser.parse_args()
 
     figures = load(args.results)
@@ -233,6 +279,7 @@ def main():
     many_files(figures, args.small_count, args.small_kib)
     rate_limit(figures, args.rate_limit, args.rate_window)
     scale(figures, args.scale_count)
+    window(figures, args.window_rows, args.burst_links, args.idle_window)
     return 0
 
 

@@ -27,6 +27,7 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
 
 KELWindow::KELWindow(const juce::String& name, const ContentFactory& createContent, Environment environment)
     : juce::DocumentWindow(name, juce::Colour(backgroundColour), juce::DocumentWindow::allButtons, true),
+      geometrySettle([this] { storeGeometry(); }),
       processType(environment.processType != nullptr ? *environment.processType : ProcessType::system()),
       trayHost(environment.trayHost != nullptr ? *environment.trayHost : TrayHost::system()),
       quit(environment.quit ? environment.quit : quitRunningApplication)
@@ -58,6 +59,7 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
 
 KELWindow::~KELWindow()
 {
+    geometrySettle.flush();
     taskbarComponent.reset();
     clearContentComponent();
 }
@@ -102,6 +104,9 @@ void KELWindow::visibilityChanged()
 {
     if (! startingMinimised)
         juce::DocumentWindow::visibilityChanged();
+    // A hidden window may never be shown again before the program ends.
+    if (! isVisible())
+        geometrySettle.flush();
     if (isVisible() == lastVisible)
         return;
     lastVisible = isVisible();
@@ -111,13 +116,13 @@ void KELWindow::visibilityChanged()
 void KELWindow::resized()
 {
     juce::DocumentWindow::resized();
-    storeGeometry();
+    geometryChanged();
 }
 
 void KELWindow::moved()
 {
     juce::DocumentWindow::moved();
-    storeGeometry();
+    geometryChanged();
 }
 
 juce::BorderSize<int> KELWindow::getBorderThickness()
@@ -141,19 +146,28 @@ void KELWindow::closeButtonPressed()
     setVisible(false);
 }
 
-void KELWindow::storeGeometry()
+// A move or resize reports every step; the geometry is written once the steps have stopped.
+void KELWindow::geometryChanged()
 {
     if (! isVisible() || ! initialised)
+        return;
+    settledGeometry = getWindowStateAsString();
+    geometrySettle.changed();
+}
+
+void KELWindow::storeGeometry()
+{
+    if (settledGeometry == Settings::getString("window_state"))
         return;
 
     try
     {
-        Settings::set("window_state", getWindowStateAsString());
+        Settings::set("window_state", settledGeometry);
     }
     catch (const DbError& error)
     {
-        // Runs inside a move or resize callback: report without blocking, and only once, since
-        // every further pixel of a drag would fail the same way.
+        // Report without blocking, and only once: every later move or resize would fail the
+        // same way.
         if (geometryErrorShown)
             return;
         geometryErrorShown = true;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SettleTimer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -48,12 +50,17 @@ public:
     // Null while no tray host has been seen.
     KelTaskbarComponent* getTaskbarComponent() const { return taskbarComponent.get(); }
     bool isInitialised() const { return initialised; }
+    // Writes window_state once a move or resize has come to rest (tests fire it with flush).
+    SettleTimer& getGeometrySettle() { return geometrySettle; }
 
 private:
     void applyStartupVisibility();
     void createTaskbarIcon(); // unless one exists
+    void geometryChanged();
     void storeGeometry();
 
+    SettleTimer geometrySettle;
+    juce::String settledGeometry;
     ProcessType& processType;
     TrayHost& trayHost;
     const std::function<void()> quit;

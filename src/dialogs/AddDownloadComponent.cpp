@@ -102,10 +102,22 @@ void AddDownloadComponent::applyPresets()
     if (auto* field = findValue(AddDownloadField::multipleUrls))
         field->setVisible(false);
 
-    const auto clipboardText = clipboard.getText();
-    if (Filenames::isProbablyAWebsiteURL(clipboardText))
-        if (auto* field = findValue(AddDownloadField::url))
-            field->setStringValue(clipboardText);
+    // The clipboard answers when its owner does; the dialog does not wait for it.
+    juce::Component::SafePointer<AddDownloadComponent> self(this);
+    clipboard.readText([self](const std::optional<juce::String>& text) {
+        if (auto* dialog = self.getComponent(); dialog != nullptr && text.has_value())
+            dialog->presetClipboardLink(*text);
+    });
+}
+
+void AddDownloadComponent::presetClipboardLink(const juce::String& text)
+{
+    // A link typed or handed over meanwhile is not replaced.
+    auto* field = findValue(AddDownloadField::url);
+    if (field == nullptr || multipleMode || field->getStringValue().isNotEmpty()
+        || ! Filenames::isProbablyAWebsiteURL(text))
+        return;
+    field->setStringValue(text);
 }
 
 void AddDownloadComponent::addButtons()
@@ -208,7 +220,14 @@ void AddDownloadComponent::onUrlChanged()
 
 void AddDownloadComponent::applySavedLoginFor(const juce::String& urlText)
 {
-    const auto host = LoginInfo::domainOf(urlText.trim());
+    // Every key typed into the link comes here; the saved login belongs to the host of a link,
+    // so it is looked up only when that host changes, and not for text that is no link yet.
+    const auto link = urlText.trim();
+    const auto host = Filenames::isProbablyAWebsiteURL(link) ? LoginInfo::domainOf(link) : juce::String();
+    if (lookedUpHost == host)
+        return;
+    lookedUpHost = host;
+
     auto saved = host.isNotEmpty() ? Db::getInstance()->getLogin(host) : nullptr;
     if (saved != nullptr)
     {

@@ -100,6 +100,7 @@ private:
 
     void addFields();
     void applyPresets();
+    void presetClipboardLink(const juce::String& text);
     void addButtons();
 
     void onUrlChanged();
@@ -121,6 +122,7 @@ private:
     Headers requestHeaders;
     juce::String requestHeadersHost; // the host of the link the headers came with
     std::optional<FilledLogin> filledLogin;
+    std::optional<juce::String> lookedUpHost; // the host whose saved login was last looked up
     bool multipleMode = false;
     bool hasAdded = false; // Add works once per dialog
 

@@ -13,6 +13,10 @@ struct DownloadSummary
     // The fields of info, with the status and rate worked out by the download's owner.
     DownloadSummary(const DownloadInfo& info, int status, double downloadRate);
 
+    // Every field equal.
+    bool operator==(const DownloadSummary& other) const;
+    bool operator!=(const DownloadSummary& other) const;
+
     juce::String id;
     juce::String destination;
     int queueId = 0;

@@ -74,7 +74,11 @@ void BaseDownloadList::onVisibilityChanged()
 
 void BaseDownloadList::refresh()
 {
-    allDownloads = rowSource ? rowSource() : juce::Array<DownloadSummary>();
+    auto rows = rowSource ? rowSource() : juce::Array<DownloadSummary>();
+    // Most ticks find every row as it was: then there is nothing to filter, lay out or paint.
+    if (rows == allDownloads)
+        return;
+    allDownloads.swapWith(rows);
     updateFilteredResults();
 }
 

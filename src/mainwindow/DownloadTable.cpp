@@ -34,7 +34,7 @@ const int highestColumnId = 9;
 }
 
 DownloadTable::DownloadTable(Manager& managerToUse)
-    : BaseDownloadList(managerToUse)
+    : BaseDownloadList(managerToUse), columnSettle([this] { saveColumnWidths(); })
 {
     setModel(this);
     setMultipleSelectionEnabled(true);
@@ -44,6 +44,7 @@ DownloadTable::DownloadTable(Manager& managerToUse)
 DownloadTable::~DownloadTable()
 {
     stopTimer();
+    columnSettle.flush();
 }
 
 void DownloadTable::addColumns()
@@ -165,7 +166,8 @@ void DownloadTable::selectedRowsChanged(int lastRowSelected)
 void DownloadTable::tableColumnsResized(juce::TableHeaderComponent* header)
 {
     juce::TableListBox::tableColumnsResized(header);
-    saveColumnWidths();
+    // A drag reports every step; the widths are written once it has stopped.
+    columnSettle.changed();
 }
 
 void DownloadTable::saveColumnWidths()
@@ -182,7 +184,7 @@ void DownloadTable::saveColumnWidths()
     if (text == Settings::getString(columnWidthsSetting))
         return;
 
-    // A drag resizes many times a second: one failing database shows one alert, not dozens.
+    // Every later resize would fail the same way: one failing database shows one alert.
     try
     {
         Settings::set(columnWidthsSetting, text, false);

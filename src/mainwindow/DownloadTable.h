@@ -3,6 +3,7 @@
 #include "BaseDownloadList.h"
 #include "FileIconCache.h"
 #include "ResumeIcons.h"
+#include "SettleTimer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,6 +34,9 @@ public:
     // logged and shown once, not again until a write succeeds.
     void saveColumnWidths();
 
+    // Writes the widths once a column drag has come to rest (tests fire it with flush).
+    SettleTimer& getColumnSettle() { return columnSettle; }
+
     // The extensions whose icons are kept for painting.
     const FileIconCache& getIconCache() const { return iconCache; }
 
@@ -47,6 +51,7 @@ private:
 
     FileIconCache iconCache;
     const ResumeIcons resumeIcons;
+    SettleTimer columnSettle;
     bool columnWidthWriteFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DownloadTable)

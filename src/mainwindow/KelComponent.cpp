@@ -39,7 +39,8 @@ KelComponent::KelComponent(Services servicesToUse)
     : services(std::move(servicesToUse)),
       footer(services.manager, services.dialogs),
       listView(services.manager),
-      tableView(services.manager)
+      tableView(services.manager),
+      layoutSettle([this] { storeLayout(); })
 {
     setSize(readStoredSize("window_width", defaultWidth), readStoredSize("window_height", defaultHeight));
 
@@ -52,9 +53,9 @@ KelComponent::KelComponent(Services servicesToUse)
     addChildComponent(listView);
     addAndMakeVisible(footer);
     addAndMakeVisible(searchBox);
-    addAndMakeVisible(tooltipWindow);
     addChildComponent(tableView);
-    tooltipWindow.setOpaque(false);
+    // The tooltip window exists only while the mouse is over the window (see mouseEnter).
+    addMouseListener(this, true);
 
     footer.addQueueSelectorListener(this);
     searchBox.addListener(this);
@@ -66,7 +67,8 @@ KelComponent::KelComponent(Services servicesToUse)
     searchBox.placeholderText = tr("Search_Downloads");
 
     // A link already on the clipboard at start-up was copied before; it is not announced.
-    lastClipboardText = services.clipboard.getText();
+    seenClipboardChange = services.clipboard.getChangeCount();
+    readClipboard();
 
     startTimer(tickMilliseconds);
     setGridMode(Settings::getInt("grid_mode") == 1);
@@ -75,6 +77,7 @@ KelComponent::KelComponent(Services servicesToUse)
 KelComponent::~KelComponent()
 {
     stopTimer();
+    layoutSettle.flush();
     logViewer.reset();
     authWindow.reset();
     settingsWindow.reset();
@@ -85,6 +88,7 @@ KelComponent::~KelComponent()
         listener->messageListeners.removeFirstMatchingValue(this);
     listView.removeListener(this);
     searchBox.removeListener(this);
+    removeMouseListener(this);
 }
 
 //==================================================================================================
@@ -99,7 +103,7 @@ int KelComponent::readStoredSize(const char* key, int defaultValue)
 
 void KelComponent::storeSetting(const char* key, long long value)
 {
-    // Every resize step and the start come here; a value already stored costs no commit.
+    // The start and every settled resize come here; a value already stored costs no commit.
     if (Settings::getString(key) == juce::String(value))
         return;
 
@@ -110,7 +114,7 @@ void KelComponent::storeSetting(const char* key, long long value)
     }
     catch (const DbError& error)
     {
-        // Runs on every pixel of a resize: one line per run of failures is enough.
+        // Every resize would fail the same way: one line per run of failures is enough.
         if (! layoutWriteFailed)
             log("The setting " + juce::String(key) + " could not be stored: " + juce::String::fromUTF8(error.what()));
         layoutWriteFailed = true;
@@ -123,10 +127,16 @@ void KelComponent::paint(juce::Graphics& g)
     g.fillAll(hasColour ? getLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId) : juce::Colours::black);
 }
 
-void KelComponent::resized()
+void KelComponent::storeLayout()
 {
     storeSetting("window_width", getWidth());
     storeSetting("window_height", getHeight());
+}
+
+void KelComponent::resized()
+{
+    // A resize reports every step; the size is written once the steps have stopped.
+    layoutSettle.changed();
 
     auto area = getLocalBounds();
     toolbar.setBounds(area.removeFromTop(juce::jmin(area.getHeight(), toolbarHeight)));
@@ -174,8 +184,27 @@ void KelComponent::updateToolbarButtons()
 //==================================================================================================
 // The tick
 
+void KelComponent::mouseEnter(const juce::MouseEvent&)
+{
+    // The framework's tooltip window polls the mouse several times a second for as long as it
+    // exists, so it is made when the mouse comes in and dropped on the first tick after it left.
+    if (tooltipWindow != nullptr)
+        return;
+    tooltipWindow = std::make_unique<juce::TooltipWindow>();
+    addChildComponent(*tooltipWindow, getIndexOfChildComponent(&tableView));
+    tooltipWindow->setVisible(true);
+    tooltipWindow->setOpaque(false);
+}
+
+void KelComponent::dropTooltipWindowOnceMouseLeft()
+{
+    if (tooltipWindow != nullptr && ! isMouseOverOrDragging(true))
+        tooltipWindow.reset();
+}
+
 void KelComponent::timerCallback()
 {
+    dropTooltipWindowOnceMouseLeft();
     updateToolbarButtons();
     updateSpeedText();
     watchClipboard();
@@ -199,11 +228,45 @@ void KelComponent::updateSpeedText()
 
 void KelComponent::watchClipboard()
 {
-    if (Settings::getInt("monitor_clipboard_for_links") == 0)
+    // Nothing is asked of the clipboard's owner until something was copied, and never while a
+    // read is on its way: a slow owner must not pile reads up.
+    if (clipboardReadPending)
         return;
+    const auto change = services.clipboard.getChangeCount();
+    if (change == seenClipboardChange || Settings::getInt("monitor_clipboard_for_links") == 0)
+        return;
+    seenClipboardChange = change;
+    readClipboard();
+}
 
-    const auto text = services.clipboard.getText();
+void KelComponent::readClipboard()
+{
+    clipboardReadPending = true;
+    juce::Component::SafePointer<KelComponent> self(this);
+    services.clipboard.readText([self](const std::optional<juce::String>& text) {
+        if (auto* component = self.getComponent())
+            component->clipboardTextArrived(text);
+    });
+}
+
+void KelComponent::clipboardTextArrived(const std::optional<juce::String>& text)
+{
+    clipboardReadPending = false;
+    const bool isBaseline = ! clipboardBaselineTaken;
+    clipboardBaselineTaken = true;
+    if (! text.has_value())
+        return; // the owner did not answer; the next copy is read again
+    if (isBaseline)
+        lastClipboardText = *text;
+    else
+        announceClipboardLink(*text);
+}
+
+void KelComponent::announceClipboardLink(const juce::String& text)
+{
     if (text == lastClipboardText || ! Filenames::isProbablyAWebsiteURL(text))
+        return;
+    if (Settings::getInt("monitor_clipboard_for_links") == 0)
         return;
 
     lastClipboardText = text;

@@ -12,6 +12,7 @@
 #include "MainPrompts.h"
 #include "Manager.h"
 #include "SelfUpdate.h"
+#include "SettleTimer.h"
 #include "Toasts.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -67,6 +68,7 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    void mouseEnter(const juce::MouseEvent& event) override;
 
     // true: the table is shown; false: the list.
     void setGridMode(bool grid);
@@ -105,6 +107,10 @@ public:
     DialogComponent* getSettingsDialog() const { return settingsWindow.get(); }
     DialogComponent* getLoginPrompt() const { return authWindow.get(); }
     LogViewer* getLogViewer() const { return logViewer.get(); }
+    // Null while the mouse is not over the window.
+    juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
+    // Writes the size once a resize has come to rest (tests fire it with flush).
+    SettleTimer& getLayoutSettle() { return layoutSettle; }
     int getNumWaitingLinks() const { return (int) waitingLinks.size(); }
     int getNumWaitingLogins() const { return (int) waitingLogins.size(); }
 
@@ -115,8 +121,13 @@ private:
 
     static int readStoredSize(const char* key, int defaultValue);
     void storeSetting(const char* key, long long value);
+    void storeLayout();
     void updateSpeedText();
     void watchClipboard();
+    void dropTooltipWindowOnceMouseLeft();
+    void readClipboard();
+    void clipboardTextArrived(const std::optional<juce::String>& text);
+    void announceClipboardLink(const juce::String& text);
 
     // Moves the selected downloads one shown row up (or down); the selection stays on them.
     void moveSelection(bool up);
@@ -149,8 +160,11 @@ private:
     DownloadList listView;
     DownloadTable tableView;
     KelTextEditor searchBox;
-    juce::TooltipWindow tooltipWindow;
-    juce::String lastClipboardText;
+    std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::String lastClipboardText; // the last link announced, or the text at start-up
+    juce::uint64 seenClipboardChange = 0;
+    bool clipboardReadPending = false;
+    bool clipboardBaselineTaken = false;
     BaseDownloadList* activeList = nullptr;
     bool gridMode = false;
 
@@ -164,6 +178,7 @@ private:
     std::deque<DownloadRequest::Link> waitingLinks;
     std::deque<juce::String> waitingLogins; // download ids, each at most once
 
+    SettleTimer layoutSettle;
     bool layoutWriteFailed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KelComponent)

@@ -1,3 +1,4 @@
+#include "SettingWrites.h"
 #include "AppTestSupport.h"
 
 #include "DbStorage.h"
@@ -122,14 +123,23 @@ TEST_F(KELWindowTest, GeometryIsStoredWhileVisibleAndRestoredWithoutBeingWritten
     KEL_REQUIRE_DISPLAY();
     {
         auto window = makeWindow(false);
-        window->setBounds(120, 140, 500, 640);
+        SettingWrites writes;
+        for (int step = 1; step <= 20; ++step)
+            window->setBounds(100 + step, 120 + step, 480 + step, 620 + step);
+        EXPECT_EQ(writes.count("window_state"), 0) << "nothing is written while the steps go on";
+        window->getGeometrySettle().flush();
+        EXPECT_EQ(writes.count("window_state"), 1);
         const auto stored = Settings::getString("window_state");
         EXPECT_EQ(stored, window->getWindowStateAsString());
         EXPECT_TRUE(stored.startsWith("120 140 500 640")) << stored;
 
+        // Hiding writes what waits; a hidden window stores nothing.
+        window->setBounds(130, 150, 500, 640);
         window->setVisible(false);
+        EXPECT_TRUE(Settings::getString("window_state").startsWith("130 150 500 640"));
         window->setBounds(10, 10, 450, 620);
-        EXPECT_EQ(Settings::getString("window_state"), stored) << "a hidden window stores nothing";
+        window->getGeometrySettle().flush();
+        EXPECT_TRUE(Settings::getString("window_state").startsWith("130 150 500 640"));
     }
 
     // A stored value the window restores is not written back during construction.
@@ -197,13 +207,16 @@ TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)
     KEL_REQUIRE_DISPLAY();
     auto window = makeWindow(false);
     window->setBounds(100, 100, 500, 640);
+    window->getGeometrySettle().flush();
     const auto before = Settings::getString("window_state");
 
     auto blocker = DbStorage(Db::getDatabaseFile()).open();
     blocker.execute("BEGIN EXCLUSIVE");
     LogCapture log;
     EXPECT_NO_THROW(window->setBounds(110, 120, 520, 650));
+    EXPECT_NO_THROW(window->getGeometrySettle().flush());
     EXPECT_NO_THROW(window->setBounds(130, 140, 540, 660));
+    EXPECT_NO_THROW(window->getGeometrySettle().flush());
     EXPECT_EQ(window->getBounds(), juce::Rectangle<int>(130, 140, 540, 660));
     blocker.execute("ROLLBACK");
 

@@ -152,6 +152,21 @@ TEST_F(AddDownloadTest, PresetsComeFromTheClipboardAndTheSettings)
     EXPECT_TRUE(button(*dialog, AddDownloadButton::add).isEnabled()) << "the clipboard link's reaction ran";
 }
 
+TEST_F(AddDownloadTest, TheDialogDoesNotWaitForTheClipboardAndALateLinkReplacesNoTypedOne)
+{
+    clipboard.setText(linkOnA("from-clipboard.zip"));
+    clipboard.holdAnswers();
+    auto typedInto = makeDialog();
+    EXPECT_EQ(field(*typedInto, AddDownloadField::url).getStringValue(), "") << "built before the clipboard answered";
+    type(*typedInto, AddDownloadField::url, linkOnB("typed.zip"));
+    auto untouched = makeDialog();
+    clipboard.releaseAnswers();
+    pump();
+
+    EXPECT_EQ(field(*typedInto, AddDownloadField::url).getStringValue(), linkOnB("typed.zip"));
+    EXPECT_EQ(field(*untouched, AddDownloadField::url).getStringValue(), linkOnA("from-clipboard.zip"));
+}
+
 TEST_F(AddDownloadTest, ClipboardTextThatIsNoLinkAndADeletedDefaultQueueAreNotTaken)
 {
     clipboard.setText("just some words");
@@ -182,6 +197,25 @@ TEST_F(AddDownloadTest, ASavedLoginIsFilledInForItsHostAndLeavesWithIt)
     EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "");
     EXPECT_EQ(field(*dialog, AddDownloadField::password).getStringValue(), "");
     EXPECT_FALSE(isFieldEnabled(*dialog, AddDownloadField::username));
+}
+
+TEST_F(AddDownloadTest, TheSavedLoginIsLookedUpOnlyWhenTheHostChanges)
+{
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, "http://127.0.0.1:9/f");
+
+    // Saved meanwhile: further keys on the same host do not ask the database again.
+    Db::getInstance()->setLogin("127.0.0.1", "alice", "a-secret");
+    for (const auto* text : { "http://127.0.0.1:9/fi", "http://127.0.0.1:9/fil", " http://127.0.0.1:9/file.zip" })
+        type(*dialog, AddDownloadField::url, text);
+    EXPECT_FALSE(field(*dialog, AddDownloadField::useAuth).getBoolValue());
+    EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "");
+
+    // Another host, then back: each change looks the login up.
+    type(*dialog, AddDownloadField::url, linkOnB("file.zip"));
+    type(*dialog, AddDownloadField::url, linkOnA("file.zip"));
+    EXPECT_TRUE(field(*dialog, AddDownloadField::useAuth).getBoolValue());
+    EXPECT_EQ(field(*dialog, AddDownloadField::username).getStringValue(), "alice");
 }
 
 TEST_F(AddDownloadTest, ALoginTheUserTypedOrEditedStaysWhenTheHostChanges)

@@ -1,3 +1,4 @@
+#include "SettingWrites.h"
 #include "ViewRows.h"
 #include "ViewTestFixture.h"
 
@@ -178,6 +179,31 @@ TEST_F(DownloadTablePaintTest, StoredColumnWidths)
         DownloadTable table(*manager);
         EXPECT_EQ(columnWidths(table), c.expected);
     }
+}
+
+TEST_F(DownloadTablePaintTest, AColumnDragWritesTheWidthsOnceItHasStopped)
+{
+    Settings::set("table_column_widths", "");
+    SettingWrites writes;
+    {
+        DownloadTable table(*manager);
+        auto& header = table.getHeader();
+        for (int step = 1; step <= 20; ++step)
+        {
+            header.setColumnWidth(1, 350 + step);
+            table.tableColumnsResized(&header); // what the header reports for each step of a drag
+        }
+        EXPECT_EQ(writes.count("table_column_widths"), 0) << "nothing is written during the drag";
+
+        table.getColumnSettle().flush();
+        EXPECT_EQ(writes.count("table_column_widths"), 1);
+        EXPECT_EQ(Settings::getString("table_column_widths"), "-1,370,50,70,100,50,-1,100,65,65");
+
+        header.setColumnWidth(2, 90);
+        table.tableColumnsResized(&header);
+    }
+    EXPECT_EQ(Settings::getString("table_column_widths"), "-1,370,90,70,100,50,-1,100,65,65")
+        << "a width still waiting is written when the table goes";
 }
 
 TEST_F(DownloadTablePaintTest, ResizeStoresOnlyChangesAndReportsAFailedWriteOnce)

@@ -28,6 +28,22 @@ juce::StringArray shownIds(const BaseDownloadList& view)
     return ids;
 }
 
+// A view that counts how often it lays its rows out and repaints them.
+template <typename View>
+class CountingUpdates : public View
+{
+public:
+    using View::View;
+    int updates = 0;
+
+protected:
+    void update() override
+    {
+        ++updates;
+        View::update();
+    }
+};
+
 class DownloadViewsTest : public ViewTestFixture
 {
 protected:
@@ -222,6 +238,30 @@ TEST_F(DownloadViewsTest, ListReportsRealSelectionChangesOnceAndIdleTicksNever)
     list->refresh();
     EXPECT_EQ(listener.calls, 2);
     list->removeListener(&listener);
+}
+
+TEST_F(DownloadViewsTest, AnIdleTickLaysOutAndPaintsNothing)
+{
+    juce::Array<DownloadSummary> rows { viewRow("a", "/d/a.bin"), viewRow("b", "/d/b.bin") };
+    const auto tickUntouchedThenChanged = [&rows](auto& view) {
+        view.setRowSource([&rows] { return rows; });
+        view.setBounds(0, 0, 600, 400);
+        view.setVisible(true);
+        view.timerCallback();
+        const int shown = view.updates;
+        EXPECT_GE(shown, 1);
+        for (int tick = 0; tick < 5; ++tick)
+            view.timerCallback();
+        EXPECT_EQ(view.updates, shown) << "no row changed";
+
+        rows.getReference(1).bytesDone += 500;
+        view.timerCallback();
+        EXPECT_EQ(view.updates, shown + 1) << "a row changed";
+    };
+    CountingUpdates<DownloadTable> table(*manager);
+    tickUntouchedThenChanged(table);
+    CountingUpdates<DownloadList> list(*manager);
+    tickUntouchedThenChanged(list);
 }
 
 TEST_F(DownloadViewsTest, MovesUnderAQueueFilterKeepTheMovedDownloadSelected)

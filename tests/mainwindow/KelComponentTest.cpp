@@ -2,6 +2,7 @@
 
 #include "DataSizes.h"
 #include "MainToolbarCommand.h"
+#include "SettingWrites.h"
 
 namespace
 {
@@ -37,8 +38,32 @@ TEST_F(MainComponent, LayoutInBothModesAndWhenTooLow)
     EXPECT_EQ(main.getListView().getHeight(), 0);
     EXPECT_EQ(main.getFooter().getHeight(), 0);
 
+    main.getLayoutSettle().flush();
     EXPECT_EQ(Settings::getString("window_width"), "400");
     EXPECT_EQ(Settings::getString("window_height"), "40");
+}
+
+TEST_F(MainComponent, ResizeStepsWriteTheSizeOnceTheyHaveStopped)
+{
+    auto& main = makeComponent();
+    main.getLayoutSettle().flush();
+    SettingWrites writes;
+    for (int step = 1; step <= 20; ++step)
+        main.setSize(400 + 5 * step, 600 + step);
+    EXPECT_EQ(writes.count("window_width"), 0) << "nothing is written while the steps go on";
+    EXPECT_TRUE(main.getLayoutSettle().isWaiting());
+
+    main.getLayoutSettle().flush();
+    EXPECT_EQ(writes.count("window_width"), 1);
+    EXPECT_EQ(writes.count("window_height"), 1);
+    EXPECT_EQ(Settings::getString("window_width"), "500");
+    EXPECT_EQ(Settings::getString("window_height"), "620");
+
+    // Closing writes a size still waiting for its settle.
+    main.setSize(300, 400);
+    component.reset();
+    EXPECT_EQ(Settings::getString("window_width"), "300");
+    EXPECT_EQ(Settings::getString("window_height"), "400");
 }
 
 TEST_F(MainComponent, StartingModeAndSizeFromTheSettings)
@@ -66,8 +91,8 @@ TEST_F(MainComponent, StartingModeAndSizeFromTheSettings)
         auto& main = makeComponent();
         EXPECT_EQ(main.getWidth(), 400) << stored;
         EXPECT_EQ(main.getHeight(), 300) << stored;
-        EXPECT_EQ(Settings::getString("window_width"), "400");
         component.reset();
+        EXPECT_EQ(Settings::getString("window_width"), "400");
     }
 }
 
@@ -178,6 +203,48 @@ TEST_F(MainComponent, ClipboardWatchAnnouncesEachNewLinkOnce)
     setSetting("monitor_clipboard_for_links", "1");
     main.timerCallback();
     EXPECT_EQ(toasts.shown.size(), 3u) << "a link copied while off is announced when switched on";
+}
+
+TEST_F(MainComponent, TheClipboardIsReadOnlyAfterACopyAndOneReadAtATime)
+{
+    auto& main = makeComponent();
+    const int readsAtStart = clipboard.getNumReads();
+    for (int tick = 0; tick < 8; ++tick)
+        main.timerCallback();
+    EXPECT_EQ(clipboard.getNumReads(), readsAtStart) << "idle ticks ask the clipboard nothing";
+
+    // An owner that is slow to answer: ticks and copies meanwhile start no second read.
+    clipboard.holdAnswers();
+    clipboard.setText("https://example.invalid/a.zip");
+    main.timerCallback();
+    clipboard.setText("https://example.invalid/b.zip");
+    main.timerCallback();
+    main.timerCallback();
+    EXPECT_EQ(clipboard.getNumReads(), readsAtStart + 1);
+    EXPECT_TRUE(toasts.shown.empty());
+
+    clipboard.releaseAnswers();
+    ASSERT_EQ(toasts.shown.size(), 1u) << "the answer shows the clipboard as it is now";
+    main.timerCallback();
+    EXPECT_EQ(clipboard.getNumReads(), readsAtStart + 2) << "the copy made during the read is read again";
+    EXPECT_EQ(toasts.shown.size(), 1u) << "and it is the link already announced";
+}
+
+TEST_F(MainComponent, TheTooltipWindowExistsOnlyWhileTheMouseIsOverTheWindow)
+{
+    auto& main = makeComponent();
+    main.timerCallback();
+    EXPECT_EQ(main.getTooltipWindow(), nullptr) << "nothing polls the mouse while it is elsewhere";
+
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent entering(mouse, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &main.getSearchBox(),
+                                    &main.getSearchBox(), juce::Time::getCurrentTime(), {}, juce::Time(), 0, false);
+    main.mouseEnter(entering);
+    ASSERT_NE(main.getTooltipWindow(), nullptr);
+    EXPECT_EQ(main.getTooltipWindow()->getParentComponent(), &main);
+
+    main.timerCallback(); // the mouse is not really over the off-screen component
+    EXPECT_EQ(main.getTooltipWindow(), nullptr);
 }
 
 TEST_F(MainComponent, ToastClicksCarryTheirOwnActions)

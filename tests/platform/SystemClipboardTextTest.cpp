@@ -1,8 +1,10 @@
 // The clipboard is the X11 CLIPBOARD selection only: text that is merely highlighted (PRIMARY)
-// never counts, and an owner that does not answer costs a short wait at most.
+// never counts, and an owner that is slow or never answers holds up nothing.
 #include <gtest/gtest.h>
 
 #include "SystemClipboardText.h"
+
+#include <juce_events/juce_events.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -11,7 +13,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <string>
+#include <mutex>
+#include <optional>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -24,7 +29,8 @@ public:
     {
         utf8AndLatin1,
         latin1Only,
-        noAnswer
+        noAnswer,
+        whenReleased // keeps every request, with the text it has then, until release
     };
 
     SelectionOwner(const char* selectionName, std::string utf8Bytes, Offers offersToUse = Offers::utf8AndLatin1,
@@ -53,6 +59,26 @@ public:
 
     bool owns() const { return owning; }
 
+    // The text later requests get.
+    void setText(std::string utf8Bytes)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        utf8 = latin1 = std::move(utf8Bytes);
+    }
+
+    int getNumHeld() const
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        return (int) held.size();
+    }
+
+    // Answers the requests kept so far, oldest first.
+    void release()
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        releasing = true;
+    }
+
     // Leaves the selection without an owner.
     static void clear(const char* selectionName)
     {
@@ -72,18 +98,44 @@ private:
                 XEvent event;
                 XNextEvent(display, &event);
                 if (event.type == SelectionRequest)
-                    answer(event.xselectionrequest);
+                    take(event.xselectionrequest);
             }
+            answerHeldOnRelease();
             pollfd socket { ConnectionNumber(display), POLLIN, 0 };
             poll(&socket, 1, 10);
         }
     }
 
-    void answer(const XSelectionRequestEvent& request)
+    struct HeldRequest
     {
+        XSelectionRequestEvent request;
+        std::string text;
+    };
+
+    void take(const XSelectionRequestEvent& request)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
         if (offers == Offers::noAnswer)
             return;
+        if (offers == Offers::whenReleased)
+            held.push_back({ request, utf8 });
+        else
+            answer(request, utf8, latin1);
+    }
 
+    void answerHeldOnRelease()
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        if (! releasing)
+            return;
+        for (const auto& kept : held)
+            answer(kept.request, kept.text, kept.text);
+        held.clear();
+        releasing = false;
+    }
+
+    void answer(const XSelectionRequestEvent& request, const std::string& utf8Text, const std::string& latin1Text)
+    {
         XSelectionEvent reply {};
         reply.type = SelectionNotify;
         reply.display = display;
@@ -94,10 +146,10 @@ private:
         reply.property = None;
 
         const std::string* bytes = nullptr;
-        if (request.target == utf8String && offers == Offers::utf8AndLatin1)
-            bytes = &utf8;
+        if (request.target == utf8String && offers != Offers::latin1Only)
+            bytes = &utf8Text;
         else if (request.target == XA_STRING)
-            bytes = &latin1;
+            bytes = &latin1Text;
         if (bytes != nullptr)
         {
             XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
@@ -112,9 +164,12 @@ private:
     const Window window;
     const Atom selection;
     const Atom utf8String;
-    const std::string utf8;
-    const std::string latin1;
+    mutable std::mutex mutex;
+    std::string utf8;
+    std::string latin1;
     const Offers offers;
+    std::vector<HeldRequest> held;
+    bool releasing = false;
     bool owning = false;
     std::atomic<bool> stopping { false };
     std::thread serving;
@@ -126,6 +181,34 @@ bool hasDisplay()
 }
 
 const char* const copiedLink = "https://kel.example/caf\xc3\xa9.zip";
+
+// Asks for the text and runs the message loop until it arrives; "<none>" when the owner did
+// not answer in time, "<no delivery>" when nothing came at all.
+template <typename Clipboard>
+juce::String readNow(Clipboard&& clipboard)
+{
+    std::optional<std::optional<juce::String>> arrived;
+    clipboard.readText([&arrived](const std::optional<juce::String>& text) { arrived = text; });
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! arrived.has_value() && juce::Time::getMillisecondCounter() < deadline)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    if (! arrived.has_value())
+        return "<no delivery>";
+    return arrived->value_or("<none>");
+}
+
+template <typename Condition>
+bool eventually(Condition condition)
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > deadline)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(10);
+    }
+    return true;
+}
 }
 
 TEST(SystemClipboardText, ReadsWhatAnotherProgramCopied)
@@ -136,13 +219,13 @@ TEST(SystemClipboardText, ReadsWhatAnotherProgramCopied)
     {
         SelectionOwner owner("CLIPBOARD", copiedLink);
         ASSERT_TRUE(owner.owns());
-        EXPECT_EQ(SystemClipboardText().getText(), juce::String::fromUTF8(copiedLink));
+        EXPECT_EQ(readNow(SystemClipboardText()), juce::String::fromUTF8(copiedLink));
     }
     {
         // An owner that offers only Latin-1 text.
         SelectionOwner owner("CLIPBOARD", {}, SelectionOwner::Offers::latin1Only, "caf\xe9");
         ASSERT_TRUE(owner.owns());
-        EXPECT_EQ(SystemClipboardText().getText(), juce::String::fromUTF8("caf\xc3\xa9"));
+        EXPECT_EQ(readNow(SystemClipboardText()), juce::String::fromUTF8("caf\xc3\xa9"));
     }
 }
 
@@ -155,28 +238,69 @@ TEST(SystemClipboardText, HighlightedTextIsNeverRead)
     ASSERT_TRUE(highlighted.owns());
     SelectionOwner::clear("CLIPBOARD");
     SystemClipboardText clipboard;
-    EXPECT_EQ(clipboard.getText(), "");
+    EXPECT_EQ(readNow(clipboard), "");
 
     // An empty clipboard does not make the highlighted text stand in for it either.
     SelectionOwner empty("CLIPBOARD", "");
     ASSERT_TRUE(empty.owns());
-    EXPECT_EQ(clipboard.getText(), "");
+    EXPECT_EQ(readNow(clipboard), "");
 }
 
-TEST(SystemClipboardText, AnOwnerThatNeverAnswersGivesNothingAndDoesNotSpoilTheNextRead)
+TEST(SystemClipboardText, AnOwnerThatNeverAnswersHoldsUpNothingAndDoesNotSpoilTheNextRead)
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
-    SystemClipboardText clipboard({}, 50);
+    SystemClipboardText clipboard({}, 300);
     {
         SelectionOwner silent("CLIPBOARD", copiedLink, SelectionOwner::Offers::noAnswer);
         ASSERT_TRUE(silent.owns());
-        EXPECT_EQ(clipboard.getText(), "");
+
+        std::optional<std::optional<juce::String>> answer;
+        bool otherWorkDone = false;
+        clipboard.readText([&answer](const std::optional<juce::String>& text) { answer = text; });
+        juce::MessageManager::callAsync([&] { otherWorkDone = ! answer.has_value(); });
+        ASSERT_TRUE(eventually([&] { return answer.has_value(); }));
+        EXPECT_TRUE(otherWorkDone) << "the message loop went on while the owner kept silent";
+        EXPECT_FALSE(answer->has_value()) << "no answer is no text";
     }
     SelectionOwner owner("CLIPBOARD", "https://kel.example/next");
     ASSERT_TRUE(owner.owns());
-    EXPECT_EQ(clipboard.getText(), "https://kel.example/next");
+    EXPECT_EQ(readNow(clipboard), "https://kel.example/next");
+}
+
+TEST(SystemClipboardText, ALateAnswerIsNeverTakenForANewerRead)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    SystemClipboardText clipboard({}, 300);
+    SelectionOwner owner("CLIPBOARD", "https://kel.example/old", SelectionOwner::Offers::whenReleased);
+    ASSERT_TRUE(owner.owns());
+    EXPECT_EQ(readNow(clipboard), "<none>") << "the first read is given up";
+
+    owner.setText("https://kel.example/new");
+    juce::String second = "<no delivery>";
+    clipboard.readText([&second](const std::optional<juce::String>& text) { second = text.value_or("<none>"); });
+    ASSERT_TRUE(eventually([&] { return owner.getNumHeld() == 2; }));
+    owner.release(); // the first read's answer comes now, before the second's
+    ASSERT_TRUE(eventually([&] { return second != "<no delivery>"; }));
+    EXPECT_EQ(second, "https://kel.example/new");
+}
+
+TEST(SystemClipboardText, ACopyChangesTheChangeCountAndNothingElseDoes)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    SystemClipboardText clipboard;
+    readNow(clipboard); // the reader is up and follows the owner
+    const auto before = clipboard.getChangeCount();
+    EXPECT_EQ(clipboard.getChangeCount(), before) << "asking again is no change";
+
+    SelectionOwner owner("CLIPBOARD", "https://kel.example/copied");
+    ASSERT_TRUE(owner.owns());
+    EXPECT_TRUE(eventually([&] { return clipboard.getChangeCount() != before; }));
 }
 
 TEST(SystemClipboardText, TextThisProgramCopiedIsReadBack)
@@ -188,11 +312,11 @@ TEST(SystemClipboardText, TextThisProgramCopiedIsReadBack)
     SystemClipboardText clipboard;
     const auto text = juce::String::fromUTF8("[9:05:07] caf\xc3\xa9\nsecond line");
     clipboard.setText(text);
-    EXPECT_EQ(clipboard.getText(), text);
-    EXPECT_EQ(ClipboardText::system().getText(), text);
+    EXPECT_EQ(readNow(clipboard), text);
+    EXPECT_EQ(readNow(ClipboardText::system()), text);
 }
 
 TEST(SystemClipboardText, WithoutADisplayTheClipboardIsEmpty)
 {
-    EXPECT_EQ(SystemClipboardText(":4711").getText(), "");
+    EXPECT_EQ(readNow(SystemClipboardText(":4711")), "");
 }

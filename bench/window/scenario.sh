@@ -1,0 +1,196 @@
+# Scenario 6 of bench/run (sourced by it): the real program's window on a private X display,
+# beside uGet. bench/run provides here, work, rounds, record, fail, bench, bench_window,
+# kel_program, idle_window, window_rows and burst_links.
+#
+# Every program runs with a fresh HOME (and, as root, in a network namespace of its own, so that
+# kel's browser listener never meets another kel's on the fixed port) and is stopped with
+# SIGTERM, then SIGKILL. Figures: idle CPU and wake-ups over idle_window seconds; how long a key
+# typed into the search box takes to show (kel_bench_window keys, which watches the screen);
+# database file opens seen through inotify.
+
+window_netns=()
+[ "$(id -u)" = 0 ] && command -v unshare >/dev/null && window_netns=(unshare -n)
+program_pid=""
+window_id=""
+
+window_stop_program() {
+  [ -n "$program_pid" ] || return 0
+  kill "$program_pid" 2>/dev/null || true
+  for _ in $(seq 100); do kill -0 "$program_pid" 2>/dev/null || break; sleep 0.1; done
+  kill -9 "$program_pid" 2>/dev/null || true
+  wait "$program_pid" 2>/dev/null || true
+  program_pid=""
+}
+
+window_cleanup() {
+  window_stop_program
+  declare -F stop_test_display >/dev/null && stop_test_display
+  return 0
+}
+
+# window_start HOME NAME-PATTERN COMMAND...: starts the program and waits for its visible window.
+window_start() {
+  local home="$1" pattern="$2"
+  shift 2
+  mkdir -p "$home/run"
+  chmod 700 "$home/run"
+  if [ ${#window_netns[@]} -gt 0 ]; then
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" "${window_netns[@]}" sh -c 'ip link set lo up 2>/dev/null; exec "$@"' sh "$@" \
+      >"$home/program.log" 2>&1 &
+  else
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" "$@" >"$home/program.log" 2>&1 &
+  fi
+  program_pid=$!
+  window_id="$(timeout 120 xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -1)" || true
+  [ -n "$window_id" ] || { tail -20 "$home/program.log" >&2; fail "scenario 6: no window of $1 appeared"; }
+  sleep 3 # the start-up work settles
+  eval "$(xdotool getwindowgeometry --shell "$window_id")"
+  window_x="$X"; window_y="$Y"
+}
+
+# The search box of kel's window: the content starts below the 25 px title bar, inside the 5 px
+# border; the box lies 60 px down the content, 5 px in.
+search_click() { xdotool mousemove "$((window_x + 60))" "$((window_y + 106))" click 1; sleep 0.3; }
+search_keys() { # search_keys LOG KEYS TIMEOUT: types into the search box and times each key
+  "$bench_window" keys --x "$((window_x + 12))" --y "$((window_y + 92))" --width 200 --height 28 \
+    --keys "$2" --timeout "$3" >"$1" || fail "scenario 6: could not type into the window"
+}
+
+cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+switches() { cat /proc/"$1"/task/*/status 2>/dev/null | awk '/^voluntary_ctxt_switches/ { n += $2 } END { print n + 0 }'; }
+
+# idle_figures LOG: CPU share and wake-ups of the running program over idle_window seconds.
+idle_figures() {
+  local t0 w0 s0 t1 w1 s1
+  t0="$(cpu_ticks "$program_pid")"; w0="$(switches "$program_pid")"; s0="$(date +%s.%N)"
+  sleep "$idle_window"
+  t1="$(cpu_ticks "$program_pid")"; w1="$(switches "$program_pid")"; s1="$(date +%s.%N)"
+  python3 - "$t0" "$t1" "$w0" "$w1" "$s0" "$s1" "$(getconf CLK_TCK)" >"$1" <<'PY'
+import sys
+t0, t1, w0, w1, s0, s1, hz = map(float, sys.argv[1:])
+print(f"idle_cpu_percent={(t1 - t0) / hz / (s1 - s0) * 100:.3f}")
+print(f"idle_wakeups_per_s={(w1 - w0) / (s1 - s0):.1f}")
+PY
+}
+
+kel_home() { # kel_home NAME [ROWS]: a fresh HOME, empty or with ROWS paused downloads
+  local home="$work/window/$1"
+  rm -rf "$home"
+  if [ "${2:-0}" -gt 0 ]; then cp -a "$work/window/filled" "$home"; else mkdir -p "$home"; fi
+  echo "$home"
+}
+
+kel_rows() { sqlite3 "file:$1/.config/kel/kel.db?mode=ro" "SELECT count(*) FROM downloads" 2>/dev/null || echo busy; }
+
+scenario_window() {
+  mkdir -p "$work/window"
+  source "$here/scripts/test-display.sh"
+  start_test_display
+  [ -n "${DISPLAY:-}" ] || fail "scenario 6 needs Xvfb (the project's packages)"
+  trap 'status=$?; window_cleanup; (exit $status); cleanup' EXIT
+
+  echo "Scenario 6: filling a HOME with $window_rows paused downloads"
+  "$bench" scale-fill --home "$work/window/filled" --count "$window_rows" >"$work/logs/s6-fill" \
+    || fail "scenario 6: filling the database failed"
+
+  local round home log
+  for round in $(seq "$rounds"); do
+    echo "Scenario 6, round $round/$rounds"
+
+    # Idle, side by side: kel empty, kel full, uGet empty.
+    home="$(kel_home idle-empty)"; log="$work/logs/s6-kel-empty-$round"
+    window_start "$home" '^kel$' "$kel_program"
+    idle_figures "$log"
+    search_click
+    search_keys "$log.keys" "a,BackSpace,a,BackSpace,a,BackSpace,a,BackSpace" 10
+    record 6 kel-empty "$round" "$log" idle_cpu_percent idle_wakeups_per_s
+    record 6 kel-keys "$round" "$log.keys" key_median_ms key_max_ms key_unseen
+    printf '  %-28s%s\n' "kel, empty" "$(tr '\n' ' ' <"$log")"
+
+    # Twenty resize steps; then the database opens they cost once they settled.
+    "$bench_window" file-access --folder "$home/.config/kel" --file kel.db --seconds 4 >"$log.resize" &
+    local watcher=$!
+    sleep 0.3
+    # One xdotool run, so the steps follow each other as closely as a drag's do.
+    local steps=()
+    for step in $(seq 20); do steps+=(windowsize "$window_id" "$((420 + 5 * step))" "$((640 + 3 * step))" sleep 0.03); done
+    xdotool "${steps[@]}"
+    wait "$watcher"
+    record 6 kel-resize "$round" "$log.resize" file_opens file_writes_closed
+
+    # Typing a 36-character link into the add dialog (the toolbar's first button opens it).
+    xdotool mousemove "$((window_x + 24))" "$((window_y + 54))" click 1
+    local dialog
+    dialog="$(timeout 30 xdotool search --sync --onlyvisible --name 'Add Download' 2>/dev/null | head -1)" || true
+    [ -n "$dialog" ] || fail "scenario 6: the add dialog did not open"
+    eval "$(xdotool getwindowgeometry --shell --prefix DIALOG_ "$dialog")"
+    xdotool mousemove "$((DIALOG_X + 250))" "$((DIALOG_Y + 100))" click 1 # its link field
+    sleep 1
+    "$bench_window" file-access --folder "$home/.config/kel" --file kel.db --seconds 6 >"$log.typing" &
+    watcher=$!
+    sleep 0.3
+    xdotool type --delay 60 "https://downloads.example.org/f/a1.zip"
+    wait "$watcher"
+    record 6 kel-add-typing "$round" "$log.typing" file_opens file_writes_closed
+    window_stop_program
+
+    home="$(kel_home idle-full "$window_rows")"; log="$work/logs/s6-kel-full-$round"
+    window_start "$home" '^kel$' "$kel_program"
+    idle_figures "$log"
+    record 6 kel-full "$round" "$log" idle_cpu_percent idle_wakeups_per_s
+    printf '  %-28s%s\n' "kel, $window_rows rows" "$(tr '\n' ' ' <"$log")"
+
+    # Select every row and Delete, then type into the search box at once.
+    xdotool mousemove "$((window_x + 100))" "$((window_y + 162))" click 1
+    xdotool key ctrl+a
+    sleep 0.5
+    local started
+    started="$(date +%s.%N)"
+    xdotool key Delete
+    search_click
+    search_keys "$log.delete" "x" 900
+    local rows=""
+    for _ in $(seq 9000); do rows="$(kel_rows "$home")"; [ "$rows" = 0 ] && break; sleep 0.1; done
+    echo "delete_empty_seconds=$(python3 -c "import time; print(round(time.time() - $started, 3))")" >>"$log.delete"
+    [ "$rows" = 0 ] || echo "delete_rows_left=$rows" >>"$log.delete"
+    record 6 kel-delete "$round" "$log.delete" key_first_ms delete_empty_seconds
+    printf '  %-28s%s\n' "kel, delete all" "$(tr '\n' ' ' <"$log.delete")"
+    window_stop_program
+
+    home="$(mktemp -d "$work/window/uget.XXXX")"; log="$work/logs/s6-uget-$round"
+    window_start "$home" '[uU][gG]et' uget-gtk
+    idle_figures "$log"
+    record 6 uget-empty "$round" "$log" idle_cpu_percent idle_wakeups_per_s
+    printf '  %-28s%s\n' "uGet, empty" "$(tr '\n' ' ' <"$log")"
+    window_stop_program
+
+    # A clipboard owner that never answers.
+    home="$(kel_home clipboard)"; log="$work/logs/s6-kel-clipboard-$round"
+    "$bench_window" silent-clipboard --seconds 120 >"$log.owner" &
+    local owner=$!
+    for _ in $(seq 50); do grep -q clipboard_owned "$log.owner" 2>/dev/null && break; sleep 0.1; done
+    window_start "$home" '^kel$' "$kel_program"
+    search_click
+    search_keys "$log" "a,BackSpace,a,BackSpace,a,BackSpace,a,BackSpace" 10
+    record 6 kel-clipboard-hang "$round" "$log" key_median_ms key_max_ms key_unseen
+    printf '  %-28s%s\n' "kel, silent clipboard" "$(tr '\n' ' ' <"$log")"
+    window_stop_program
+    kill "$owner" 2>/dev/null || true
+    wait "$owner" 2>/dev/null || true
+
+    # Browser links in a row, each added without a dialog; then a key into the search box.
+    home="$(kel_home burst)"; log="$work/logs/s6-kel-burst-$round"
+    window_start "$home" '^kel$' "$kel_program"
+    local post=(curl -q -s -o /dev/null --max-time 30 -H 'Content-Type: application/json')
+    [ ${#window_netns[@]} -gt 0 ] && post=(nsenter -t "$program_pid" -n "${post[@]}")
+    for i in $(seq "$burst_links"); do
+      "${post[@]}" --data "{\"links\":[{\"url\":\"http://127.0.0.1:9/burst-$i.bin\"}]}" http://127.0.0.1:35648/ || true
+    done
+    search_click
+    search_keys "$log" "x" 300
+    record 6 kel-burst "$round" "$log" key_first_ms key_unseen
+    printf '  %-28s%s\n' "kel, link burst" "$(tr '\n' ' ' <"$log")"
+    window_stop_program
+  done
+  window_cleanup
+}

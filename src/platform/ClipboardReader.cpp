@@ -1,0 +1,307 @@
+#include "ClipboardReader.h"
+
+#include <juce_events/juce_events.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace
+{
+// Texts beyond this come from no copied link; larger ones are not read.
+constexpr long maxTextBytes = 1 << 20;
+
+using Clock = std::chrono::steady_clock;
+
+juce::String fromLatin1(const unsigned char* data, unsigned long size)
+{
+    juce::String text;
+    text.preallocateBytes(size * 2);
+    for (unsigned long index = 0; index < size && data[index] != 0; ++index)
+        text += static_cast<juce::juce_wchar>(data[index]);
+    return text;
+}
+
+juce::String fromUtf8(const unsigned char* data, unsigned long size)
+{
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    const auto length = static_cast<int>(size);
+    // Bytes that are not UTF-8 are no text a user copied.
+    return juce::CharPointer_UTF8::isValidString(bytes, length) ? juce::String::fromUTF8(bytes, length) : juce::String();
+}
+}
+
+struct ClipboardReader::Connection
+{
+    explicit Connection(Display* displayToUse)
+        : display(displayToUse),
+          window(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
+          clipboard(XInternAtom(display, "CLIPBOARD", False)),
+          utf8String(XInternAtom(display, "UTF8_STRING", False)),
+          incremental(XInternAtom(display, "INCR", False)),
+          properties { XInternAtom(display, "KEL_CLIPBOARD", False), XInternAtom(display, "KEL_CLIPBOARD_2", False) },
+          timestamp(XInternAtom(display, "KEL_CLIPBOARD_TIME", False))
+    {
+        // Property changes on the window give the server's time for each request.
+        XSelectInput(display, window, PropertyChangeMask);
+        int errorBase = 0;
+        followsOwner = XFixesQueryExtension(display, &fixesEventBase, &errorBase) != 0;
+        if (followsOwner)
+            XFixesSelectSelectionInput(display, window, clipboard,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                                           | XFixesSelectionClientCloseNotifyMask);
+        XFlush(display);
+    }
+
+    ~Connection()
+    {
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    Display* const display;
+    const Window window; // receives the owners' answers
+    const Atom clipboard;
+    const Atom utf8String;
+    const Atom incremental;
+    // Reads take turns with these, so an answer to the read before lands where this one's is
+    // not looked for.
+    const Atom properties[2];
+    const Atom timestamp;
+    int fixesEventBase = 0;
+    bool followsOwner = false;
+    int nextProperty = 0;
+};
+
+ClipboardReader::ClipboardReader(juce::String displayNameToUse, int readTimeout, OwnTextReader ownTextReader)
+    : juce::Thread("Clipboard reader"),
+      displayName(std::move(displayNameToUse)),
+      readTimeoutMilliseconds(readTimeout),
+      readOwnText(std::move(ownTextReader)),
+      wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+{
+    startThread();
+}
+
+ClipboardReader::~ClipboardReader()
+{
+    signalThreadShouldExit();
+    wake();
+    stopThread(readTimeoutMilliseconds + 5000);
+    if (wakeFd >= 0)
+        close(wakeFd);
+}
+
+void ClipboardReader::read(ClipboardText::TextCallback onText, unsigned long ownWindow)
+{
+    {
+        const juce::ScopedLock scopedLock(requestLock);
+        pending.callbacks.push_back(std::move(onText));
+        pending.ownWindow = ownWindow;
+    }
+    wake();
+}
+
+juce::uint64 ClipboardReader::getChangeCount()
+{
+    if (! followsOwner)
+        return ++changeCount;
+    return changeCount.load();
+}
+
+void ClipboardReader::wake()
+{
+    const uint64_t one = 1;
+    if (wakeFd >= 0)
+        (void) ::write(wakeFd, &one, sizeof(one));
+}
+
+bool ClipboardReader::takeRequest(Request& request)
+{
+    const juce::ScopedLock scopedLock(requestLock);
+    if (pending.callbacks.empty())
+        return false;
+    request = std::move(pending);
+    pending = Request();
+    return true;
+}
+
+void ClipboardReader::waitForActivity(int timeoutMilliseconds)
+{
+    pollfd sources[2] = { { wakeFd, POLLIN, 0 }, { -1, POLLIN, 0 } };
+    if (connection != nullptr)
+        sources[1].fd = ConnectionNumber(connection->display);
+    poll(sources, 2, timeoutMilliseconds);
+    if ((sources[0].revents & POLLIN) != 0)
+    {
+        uint64_t count = 0;
+        (void) ::read(wakeFd, &count, sizeof(count));
+    }
+}
+
+void ClipboardReader::run()
+{
+    // Trying again on every read would make each one wait for a server that is not there.
+    if (auto* display = XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.toRawUTF8()))
+    {
+        connection = std::make_unique<Connection>(display);
+        followsOwner = connection->followsOwner;
+    }
+
+    while (! threadShouldExit())
+    {
+        Request request;
+        if (takeRequest(request))
+        {
+            serve(request);
+            continue;
+        }
+        if (connection != nullptr)
+        {
+            unsigned long unused = None;
+            handleQueuedEvents(None, CurrentTime, unused);
+        }
+        waitForActivity(-1);
+    }
+    connection.reset();
+}
+
+void ClipboardReader::serve(Request& request)
+{
+    // Without a reachable X server the clipboard reads as empty.
+    if (connection == nullptr)
+    {
+        deliver(request, juce::String());
+        return;
+    }
+
+    const auto owner = XGetSelectionOwner(connection->display, connection->clipboard);
+    if (owner == None)
+        deliver(request, juce::String());
+    else if (owner == request.ownWindow)
+        deliverOwnText(request); // this program cannot answer its own request while it waits
+    else
+        deliver(request, readOwnersText());
+}
+
+void ClipboardReader::deliver(Request& request, const std::optional<juce::String>& text)
+{
+    juce::MessageManager::callAsync([callbacks = std::move(request.callbacks), text] {
+        for (const auto& onText : callbacks)
+            onText(text);
+    });
+}
+
+void ClipboardReader::deliverOwnText(Request& request) const
+{
+    juce::MessageManager::callAsync([callbacks = std::move(request.callbacks), ownText = readOwnText] {
+        const auto text = ownText ? ownText() : juce::String();
+        for (const auto& onText : callbacks)
+            onText(text);
+    });
+}
+
+std::optional<juce::String> ClipboardReader::readOwnersText()
+{
+    const auto deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMilliseconds);
+    const auto requestTime = askServerTime();
+    const auto text = readAs(connection->utf8String, requestTime, deadline);
+    // An owner that offers no UTF-8 may still offer Latin-1.
+    if (text.has_value() && text->isEmpty())
+        return readAs(XA_STRING, requestTime, deadline);
+    return text;
+}
+
+// The server's time now, which the owner copies into its answer: the answer names its request.
+unsigned long ClipboardReader::askServerTime()
+{
+    auto& c = *connection;
+    XChangeProperty(c.display, c.window, c.timestamp, XA_STRING, 8, PropModeAppend, nullptr, 0);
+    for (;;)
+    {
+        XEvent event;
+        XWindowEvent(c.display, c.window, PropertyChangeMask, &event);
+        if (event.xproperty.atom == c.timestamp)
+            return event.xproperty.time;
+    }
+}
+
+std::optional<juce::String> ClipboardReader::readAs(unsigned long target, unsigned long requestTime, TimePoint deadline)
+{
+    auto& c = *connection;
+    const auto property = c.properties[c.nextProperty];
+    c.nextProperty = 1 - c.nextProperty;
+    XDeleteProperty(c.display, c.window, property);
+    XConvertSelection(c.display, c.clipboard, target, property, c.window, requestTime);
+    XFlush(c.display);
+
+    for (;;)
+    {
+        unsigned long answerProperty = None;
+        if (handleQueuedEvents(target, requestTime, answerProperty))
+        {
+            if (answerProperty != property)
+                return juce::String(); // the owner does not offer this form
+            return readAnswer(property);
+        }
+
+        const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        if (remaining <= 0 || threadShouldExit())
+            return std::nullopt;
+        waitForActivity(static_cast<int>(remaining));
+    }
+}
+
+bool ClipboardReader::handleQueuedEvents(unsigned long target, unsigned long requestTime, unsigned long& answerProperty)
+{
+    auto& c = *connection;
+    bool answered = false;
+    while (XPending(c.display) > 0)
+    {
+        XEvent event;
+        XNextEvent(c.display, &event);
+        if (c.followsOwner && event.type == c.fixesEventBase + XFixesSelectionNotify)
+        {
+            ++changeCount;
+            continue;
+        }
+        if (event.type != SelectionNotify || answered || target == None)
+            continue;
+
+        const auto& answer = event.xselection;
+        if (answer.requestor == c.window && answer.selection == c.clipboard && answer.target == target
+            && answer.time == requestTime)
+        {
+            answered = true;
+            answerProperty = answer.property;
+        }
+    }
+    return answered;
+}
+
+juce::String ClipboardReader::readAnswer(unsigned long property)
+{
+    auto& c = *connection;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long bytesAfter = 0;
+    unsigned char* data = nullptr;
+    const auto status = XGetWindowProperty(c.display, c.window, property, 0, maxTextBytes / 4, True,
+                                           AnyPropertyType, &type, &format, &count, &bytesAfter, &data);
+    const std::unique_ptr<unsigned char, decltype(&XFree)> owned(data, XFree);
+    if (status != Success || data == nullptr || format != 8)
+        return {};
+    // An incremental transfer announces a text too large for one property: nothing a user
+    // copied as a link.
+    if (type == c.incremental || bytesAfter > 0)
+        return {};
+    if (type == c.utf8String)
+        return fromUtf8(data, count);
+    if (type == XA_STRING)
+        return fromLatin1(data, count);
+    return {};
+}
