@@ -381,8 +381,13 @@ TEST_F(ManagerOperationsTest, MovesCopyOffTheCallersThreadAndOutsideTheManagerLo
                                             [result](const juce::Result& outcome) { *result = outcome; }));
         // The call has returned while the copy runs; the lock the views poll under is free.
         ASSERT_TRUE(slow.started.wait(20000)) << logLines().joinIntoString("\n");
-        ASSERT_TRUE(manager->lock.tryEnter()) << "the copy runs under the manager lock";
-        manager->lock.exit();
+        // The thread's rules take the lock now and then; the copy must not hold it throughout.
+        ASSERT_TRUE(eventually([&] {
+            if (!manager->lock.tryEnter())
+                return false;
+            manager->lock.exit();
+            return true;
+        })) << "the copy runs under the manager lock";
         EXPECT_EQ(statuses().at(record.id).info.destination, record.destination);
         EXPECT_FALSE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName())) << "one move at a time";
         EXPECT_FALSE(result->has_value());
