@@ -282,6 +282,9 @@ TEST_F(DownloadMenuCommandsTest, RemoveCompletedAndRemoveAllIgnoreFiltersAndRepe
     ASSERT_TRUE(waitUntil([this] { return managerOrder().isEmpty(); }));
 }
 
+// Moves end on the manager's mover thread; a loaded machine may take a while to get there.
+constexpr int moveMilliseconds = 20000;
+
 TEST_F(DownloadMenuCommandsTest, MoveAsksForAFileOrAFolderWithoutOverwriteWarning)
 {
     const auto one = downloadsFolder().getChildFile("one.bin");
@@ -300,7 +303,8 @@ TEST_F(DownloadMenuCommandsTest, MoveAsksForAFileOrAFolderWithoutOverwriteWarnin
     EXPECT_EQ(chooser.getRequests()[0].start, one);
     EXPECT_FALSE(chooser.getRequests()[0].warnIfExists);
     // The file moves on the manager's mover thread; the record follows once it is there.
-    EXPECT_TRUE(waitUntil([&] { return summary(idOne)->destination == target.getChildFile("renamed.bin").getFullPathName(); }));
+    EXPECT_TRUE(waitUntil([&] { return summary(idOne)->destination == target.getChildFile("renamed.bin").getFullPathName(); },
+                          moveMilliseconds));
     EXPECT_TRUE(target.getChildFile("renamed.bin").existsAsFile());
 
     chooser.queueAnswer(std::nullopt);
@@ -312,7 +316,8 @@ TEST_F(DownloadMenuCommandsTest, MoveAsksForAFileOrAFolderWithoutOverwriteWarnin
 
     chooser.queueAnswer(downloadsFolder());
     table->runMenuCommand(DownloadMenuCommand::move, select({ idOne, idTwo }));
-    EXPECT_TRUE(waitUntil([&] { return summary(idOne)->destination == downloadsFolder().getChildFile("renamed.bin").getFullPathName(); }));
+    EXPECT_TRUE(waitUntil([&] { return summary(idOne)->destination == downloadsFolder().getChildFile("renamed.bin").getFullPathName(); },
+                          moveMilliseconds));
     EXPECT_EQ(summary(idTwo)->destination, two.getFullPathName());
 }
 
@@ -329,7 +334,7 @@ TEST_F(DownloadMenuCommandsTest, AMoveThatFailsKeepsTheFileAndSaysWhy)
 
     chooser.queueAnswer(home.getFolder().getChildFile("no such folder").getChildFile("kept.bin"));
     table->runMenuCommand(DownloadMenuCommand::move, select({ id }));
-    EXPECT_TRUE(waitUntil([&] { return ! shown.isEmpty(); }));
+    EXPECT_TRUE(waitUntil([&] { return ! shown.isEmpty(); }, moveMilliseconds));
     ErrorNotice::setPresenter({});
 
     ASSERT_EQ(shown.size(), 1);

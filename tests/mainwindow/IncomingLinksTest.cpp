@@ -90,7 +90,7 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
     {
         const auto& c = cases[i];
         main.openAddDownloadWindow(requestWith({ c.link }));
-        ASSERT_TRUE(waitUntil([&] { return downloads().size() == i + 1; })) << c.what;
+        ASSERT_TRUE(waitUntil([&] { return downloads().size() == i + 1; }, 20000)) << c.what;
         const auto added = downloads();
         const auto& info = added.back().info;
         EXPECT_EQ(info.source, c.link.url) << c.what;
@@ -305,7 +305,7 @@ TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
         answers.push_back(std::make_shared<BrowserAnswer>());
         main.postMessage(new AddDownloadMessage(requestWith({ makeLink(url) }), answers.back()));
     }
-    ASSERT_TRUE(waitUntil([&] { return downloads().size() == 3; }));
+    ASSERT_TRUE(waitUntil([&] { return downloads().size() == 3; }, 20000));
     EXPECT_EQ(orderWrites(), 1) << "one batch for the links of one turn";
     for (auto& answer : answers)
         EXPECT_TRUE(answer->waitForAnswer(std::chrono::milliseconds(0), {}));
@@ -316,7 +316,7 @@ TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
         DatabaseBlock block;
         auto failing = std::make_shared<BrowserAnswer>();
         main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/4.bin") }), failing));
-        ASSERT_TRUE(waitUntil([&] { return downloads().size() == 4; }));
+        ASSERT_TRUE(waitUntil([&] { return downloads().size() == 4; }, 20000));
         EXPECT_FALSE(failing->waitForAnswer(std::chrono::milliseconds(0), {}));
     }
 
@@ -325,6 +325,6 @@ TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
     EXPECT_FALSE(late->waitForAnswer(std::chrono::milliseconds(0), {}));
     LogCapture log;
     main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/late.bin") }), late));
-    ASSERT_TRUE(waitUntil([&] { return log.getLines().joinIntoString("\n").contains("left to the browser"); }));
+    ASSERT_TRUE(waitUntil([&] { return log.getLines().joinIntoString("\n").contains("left to the browser"); }, 20000));
     EXPECT_FALSE(sources().contains("http://a.example/late.bin"));
 }
