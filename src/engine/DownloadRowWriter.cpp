@@ -17,7 +17,7 @@ DownloadRowWriter::Copy DownloadRowWriter::copyOf(Download& download)
     return Copy { DownloadInfo(download.info), nextSequence++ };
 }
 
-void DownloadRowWriter::write(std::vector<Copy> copies)
+bool DownloadRowWriter::write(std::vector<Copy> copies)
 {
     const std::lock_guard<std::mutex> guard(lock);
 
@@ -31,14 +31,31 @@ void DownloadRowWriter::write(std::vector<Copy> copies)
         last = copy.sequence;
         newest.push_back(std::move(copy.info));
     }
-    if (!newest.empty())
-        Db::getInstance()->setDownloads(newest);
+    return Db::getInstance()->setDownloads(newest);
 }
 
-void DownloadRowWriter::retire(const juce::String& id)
+void DownloadRowWriter::retire(const juce::StringArray& ids)
 {
     const std::lock_guard<std::mutex> guard(lock);
-    lastWritten[id] = retired;
+    for (const auto& id : ids)
+        lastWritten[id] = retired;
+}
+
+juce::StringArray DownloadRowWriter::deleteRetiredRows(const juce::StringArray& ids)
+{
+    // Under this writer's lock, so that no row of a download added again is written between
+    // the test below and the delete.
+    const std::lock_guard<std::mutex> guard(lock);
+    juce::StringArray stillRetired;
+    for (const auto& id : ids)
+    {
+        const auto found = lastWritten.find(id);
+        if (found != lastWritten.end() && found->second == retired)
+            stillRetired.add(id);
+    }
+    if (stillRetired.isEmpty() || Db::getInstance()->deleteDownloads(stillRetired))
+        return {};
+    return stillRetired;
 }
 
 void DownloadRowWriter::allow(const juce::String& id)

@@ -35,13 +35,18 @@ public:
     Copy copyOf(Download& download);
 
     // Writes every copy that is not older than what was written for its download, in one
-    // Db::setDownloads call (failures are logged there).
-    void write(std::vector<Copy> copies);
+    // Db::setDownloads call (failures are logged there). True when no row failed.
+    bool write(std::vector<Copy> copies);
 
-    // The download was removed: no copy of it is written again until allow is called for the
-    // same id (a download added again under that id).
-    void retire(const juce::String& id);
+    // The downloads were removed: no copy of them is written again until allow is called for
+    // the same id (a download added again under that id).
+    void retire(const juce::StringArray& ids);
     void allow(const juce::String& id);
+
+    // Deletes, in one transaction, the rows of those ids that are still retired: a download
+    // added again under its id meanwhile keeps the row it has written. Returns the ids whose
+    // rows are still to be deleted (the delete failed, logged).
+    juce::StringArray deleteRetiredRows(const juce::StringArray& ids);
 
 private:
     std::atomic<std::uint64_t> nextSequence { 1 };

@@ -31,7 +31,7 @@ bool writeAll(int fd, const char* data, ssize_t size)
 }
 }
 
-juce::Result FileMover::move(const juce::File& source, const juce::File& target)
+juce::Result FileMover::move(const juce::File& source, const juce::File& target, StopTest shouldStop)
 {
     const auto from = source.getFullPathName();
     const auto to = target.getFullPathName();
@@ -57,11 +57,11 @@ juce::Result FileMover::move(const juce::File& source, const juce::File& target)
     }
 
     if (errno == EXDEV || errno == EPERM || errno == EINVAL || errno == ENOSYS || errno == ENOTSUP)
-        return copyThenDelete(source, target);
+        return copyThenDelete(source, target, shouldStop);
     return failure("Cannot move " + from + " to " + to, errno);
 }
 
-juce::Result FileMover::copyThenDelete(const juce::File& source, const juce::File& target)
+juce::Result FileMover::copyThenDelete(const juce::File& source, const juce::File& target, StopTest shouldStop)
 {
     const auto from = source.getFullPathName();
     const auto to = target.getFullPathName();
@@ -82,6 +82,12 @@ juce::Result FileMover::copyThenDelete(const juce::File& source, const juce::Fil
     int error = 0;
     while (true)
     {
+        if (shouldStop != nullptr && shouldStop())
+        {
+            copied = false;
+            error = ECANCELED;
+            break;
+        }
         const auto got = ::read(input, buffer.data(), buffer.size());
         if (got < 0 && errno == EINTR)
             continue;

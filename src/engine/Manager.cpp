@@ -18,6 +18,7 @@
 #include <iostream>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
@@ -108,7 +109,8 @@ Manager::Manager(Environment managerEnvironment)
     : juce::Thread("KEL_Manager"),
       environment(managerEnvironment),
       listeners(std::make_shared<ListenerRegistry>()),
-      globalSpeedLimit(std::make_shared<SpeedLimit>())
+      globalSpeedLimit(std::make_shared<SpeedLimit>()),
+      mover(std::make_unique<juce::ThreadPool>(1))
 {
     gate = std::make_unique<DownloadCallbackGate>(*this, *this);
     curl = CurlGlobal::acquire();
@@ -118,6 +120,8 @@ Manager::Manager(Environment managerEnvironment)
 
 Manager::~Manager()
 {
+    // A copy under way is cut short: its partial target goes, the source stays where it was.
+    mover->removeAllJobs(true, -1);
     signalThreadShouldExit();
     notify();
     if (!waitForThreadToExit(environment.timing.threadStopMilliseconds))
@@ -180,11 +184,11 @@ void Manager::init()
 
     auto records = Db::getInstance()->getDownloads();
     std::vector<std::unique_ptr<Download>> loaded;
-    std::unordered_map<std::string, size_t> byId;
+    std::unordered_map<std::string, size_t> loadedById;
     for (auto& record : records)
     {
         const auto key = record.id.toStdString();
-        if (byId.count(key) != 0)
+        if (loadedById.count(key) != 0)
             continue;
         {
             const juce::ScopedLock scopedLock(lock);
@@ -198,7 +202,7 @@ void Manager::init()
             const juce::ScopedLock scopedLock(lock);
             wire(*download);
         }
-        byId[key] = loaded.size();
+        loadedById[key] = loaded.size();
         loaded.push_back(std::move(download));
     }
 
@@ -207,14 +211,16 @@ void Manager::init()
         const auto order = juce::StringArray::fromTokens(Settings::getString(orderKey), ",", "\"");
         for (const auto& token : order)
         {
-            const auto found = byId.find(token.toStdString());
-            if (found != byId.end() && loaded[found->second] != nullptr)
+            const auto found = loadedById.find(token.toStdString());
+            if (found != loadedById.end() && loaded[found->second] != nullptr)
                 downloads.add(loaded[found->second].release());
         }
         // Downloads the stored order does not name follow, in the order the database gave them.
         for (auto& download : loaded)
             if (download != nullptr)
                 downloads.add(download.release());
+        for (auto* download : downloads)
+            byId[idOf(*download)] = download;
         saveOrderLogged();
     }
 
@@ -250,21 +256,15 @@ void Manager::wire(Download& download)
 int Manager::indexOf(const juce::String& id)
 {
     const juce::ScopedLock scopedLock(lock);
-    for (int index = 0; index < downloads.size(); ++index)
-    {
-        auto* download = downloads.getUnchecked(index);
-        const juce::ScopedLock infoLock(download->infoLock);
-        if (download->info.id == id)
-            return index;
-    }
-    return -1;
+    auto* download = find(id);
+    return download != nullptr ? downloads.indexOf(download) : -1;
 }
 
 Download* Manager::find(const juce::String& id)
 {
     const juce::ScopedLock scopedLock(lock);
-    const auto index = indexOf(id);
-    return index >= 0 ? downloads.getUnchecked(index) : nullptr;
+    const auto found = byId.find(id);
+    return found != byId.end() ? found->second : nullptr;
 }
 
 Queue* Manager::findQueue(int queueId)
@@ -340,30 +340,25 @@ bool Manager::canStart(Download& download)
 void Manager::addDownload(DownloadInfo& info)
 {
     const juce::ScopedLock scopedLock(lock);
-    auto* download = append(info, indexOf(info.id) >= 0);
+    auto* download = append(info, find(info.id) != nullptr);
     if (download == nullptr)
         return;
     saveDownload(download);
     saveOrderLogged();
 }
 
-void Manager::addDownloads(juce::Array<DownloadInfo>& infos)
+bool Manager::addDownloads(juce::Array<DownloadInfo>& infos)
 {
     const juce::ScopedLock scopedLock(lock);
-    // One set of the listed ids instead of a search of the list per record, so that a drop of
-    // many links into a long list stays linear.
-    auto listed = listedIds();
     std::vector<DownloadRowWriter::Copy> copies;
     for (auto& info : infos)
-    {
-        const bool isListed = !listed.insert(info.id.toStdString()).second;
-        if (auto* download = append(info, isListed))
+        if (auto* download = append(info, find(info.id) != nullptr))
             copies.push_back(rowWriter.copyOf(*download));
-    }
     if (copies.empty())
-        return;
-    rowWriter.write(std::move(copies));
+        return true;
+    const bool stored = rowWriter.write(std::move(copies));
     saveOrderLogged();
+    return stored;
 }
 
 // Puts a new download at the end of the list; the caller holds lock and stores its row and the
@@ -383,51 +378,55 @@ Download* Manager::append(DownloadInfo& info, bool isListed)
     rowWriter.allow(info.id);
     unfinishedRowDeletes.removeString(info.id);
     auto* download = downloads.add(createDownload(info).release());
+    byId[info.id] = download;
     wire(*download);
     return download;
-}
-
-std::unordered_set<std::string> Manager::listedIds()
-{
-    const juce::ScopedLock scopedLock(lock);
-    std::unordered_set<std::string> ids;
-    ids.reserve(static_cast<size_t>(downloads.size()));
-    for (auto* download : downloads)
-    {
-        const juce::ScopedLock infoLock(download->infoLock);
-        ids.insert(download->info.id.toStdString());
-    }
-    return ids;
 }
 
 void Manager::resetDownload(const juce::String& id)
 {
     const juce::ScopedLock scopedLock(lock);
     // A download on its way out is not reset: a reset deletes the file, a removal never does.
-    if (indexOf(id) >= 0 && !pendingDeletes.contains(id))
-        pendingResets.addIfNotAlreadyThere(id);
+    if (find(id) != nullptr && !pendingDeletes.contains(id))
+        pendingResets.add(id);
 }
 
 void Manager::removeDownload(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    if (indexOf(id) >= 0)
-        pendingDeletes.addIfNotAlreadyThere(id);
+    removeDownloads(juce::StringArray(id));
+}
+
+void Manager::removeDownloads(const juce::StringArray& ids)
+{
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (const auto& id : ids)
+            if (find(id) != nullptr)
+                pendingDeletes.add(id);
+    }
+    notify(); // carried out now rather than after the thread's pause
 }
 
 void Manager::removeAllDownloads()
 {
-    const juce::ScopedLock scopedLock(lock);
-    for (auto* download : downloads)
-        pendingDeletes.addIfNotAlreadyThere(download->getInfo().id);
+    removeListed(false);
 }
 
 void Manager::removeFinishedDownloads()
 {
-    const juce::ScopedLock scopedLock(lock);
-    for (auto* download : downloads)
-        if (download->isFinished())
-            pendingDeletes.addIfNotAlreadyThere(download->getInfo().id);
+    removeListed(true);
+}
+
+void Manager::removeListed(bool onlyFinished)
+{
+    juce::StringArray ids;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (const auto& [id, download] : byId)
+            if (!onlyFinished || download->isFinished())
+                ids.add(id);
+    }
+    removeDownloads(ids);
 }
 
 void Manager::pauseDownload(const juce::String& id)
@@ -593,80 +592,110 @@ int Manager::moveDownloadToBottom(const juce::String& id)
     return last;
 }
 
-bool Manager::moveDownloadTo(const juce::String& id, const juce::String& path)
+bool Manager::moveDownloadTo(const juce::String& id, const juce::String& path, MoveDone done)
 {
-    Download* download = nullptr;
     {
         const juce::ScopedLock scopedLock(lock);
-        download = find(id);
-        if (download == nullptr || heldForMove.contains(id) || path.isEmpty())
+        if (find(id) == nullptr || heldForMove.contains(id) || path.isEmpty())
             return false;
         // While held, the thread neither starts, resets nor deletes it.
         heldForMove.add(id);
     }
-    const ScopeExit release([this, id] {
-        const juce::ScopedLock scopedLock(lock);
-        heldForMove.removeString(id);
+
+    // A copy across file systems can take minutes: it runs on the mover's thread, never on the
+    // caller's (the message thread) and never under the manager lock.
+    mover->addJob([this, id, path, done = std::move(done)] {
+        const auto result = carryOutMove(id, path);
+        {
+            const juce::ScopedLock scopedLock(lock);
+            heldForMove.removeString(id);
+        }
+        if (result.failed())
+            log("Not moving download " + id + ": " + result.getErrorMessage());
+        if (done)
+            juce::MessageManager::callAsync([done, result] { done(result); });
     });
+    return true;
+}
+
+juce::Result Manager::carryOutMove(const juce::String& id, const juce::String& path)
+{
+    Download* download = nullptr;
+    juce::File current;
+    juce::File target(path);
+    {
+        // Held for the move, so only this job moves it and nothing deletes it meanwhile.
+        const juce::ScopedLock scopedLock(lock);
+        download = find(id);
+        if (download == nullptr)
+            return juce::Result::fail("the download is gone");
+    }
 
     // Its thread may be writing the file: the file moves only once that thread has ended.
     if (!stop(*download, "Moving"))
-    {
-        log("Not moving download " + id + ": it did not stop in time");
-        return false;
-    }
+        return juce::Result::fail("it did not stop in time");
 
-    const juce::ScopedLock scopedLock(lock);
-    const juce::ScopedLock infoLock(download->infoLock);
-    const juce::File current(download->info.destination);
-    juce::File target(path);
-
-    if (download->info.destination.isNotEmpty() && current.isDirectory())
+    bool hasFile = false;
     {
-        // Not probed yet: the destination is still the folder the file will be named in.
-        if (!target.isDirectory())
-            return false;
-    }
-    else if (target.isDirectory())
-    {
-        target = target.getChildFile(current.getFileName());
+        const juce::ScopedLock infoLock(download->infoLock);
+        current = juce::File(download->info.destination);
+        hasFile = download->info.destination.isNotEmpty() && current.existsAsFile();
+        if (download->info.destination.isNotEmpty() && current.isDirectory())
+        {
+            // Not probed yet: the destination is still the folder the file will be named in.
+            if (!target.isDirectory())
+                return juce::Result::fail(path + " is not a folder");
+        }
+        else if (target.isDirectory())
+        {
+            target = target.getChildFile(current.getFileName());
+        }
     }
 
     if (target == current)
-        return true;
+        return juce::Result::ok();
+    if (hasFile)
+        if (const auto moved = moveFileOf(*download, current, target); moved.failed())
+            return moved;
 
-    if (download->info.destination.isNotEmpty() && current.existsAsFile())
     {
-        const auto folder = target.getParentDirectory().getFullPathName();
-        bool moved = false;
-        for (int attempt = 0; attempt < maxMoveNameAttempts && !moved; ++attempt)
-        {
-            if (target.exists())
-                target = Filenames::getUniqueFilename(target.getFileName(), folder);
-            // Reserved while the file moves, so no other download starts writing there meanwhile.
-            if (!DestinationReservations::reserve(target, download))
-            {
-                target = folder + "/" + target.getFileNameWithoutExtension() + "_" + juce::String(attempt + 1)
-                       + target.getFileExtension();
-                continue;
-            }
-            const auto result = FileMover::move(current, target);
-            DestinationReservations::release(target, download);
-            if (result.wasOk())
-                moved = true;
-            else if (!target.exists())
-            {
-                log("Unable to move " + current.getFullPathName() + ": " + result.getErrorMessage());
-                return false;
-            }
-        }
-        if (!moved)
-            return false;
+        const juce::ScopedLock scopedLock(lock);
+        const juce::ScopedLock infoLock(download->infoLock);
+        download->info.destination = target.getFullPathName();
     }
-
-    download->info.destination = target.getFullPathName();
     saveDownload(download);
-    return true;
+    return juce::Result::ok();
+}
+
+juce::Result Manager::moveFileOf(Download& download, const juce::File& current, juce::File& target)
+{
+    const auto folder = target.getParentDirectory().getFullPathName();
+    for (int attempt = 0; attempt < maxMoveNameAttempts; ++attempt)
+    {
+        if (target.exists())
+            target = Filenames::getUniqueFilename(target.getFileName(), folder);
+        // Reserved while the file moves, so no other download starts writing there meanwhile.
+        if (!DestinationReservations::reserve(target, &download))
+        {
+            target = folder + "/" + target.getFileNameWithoutExtension() + "_" + juce::String(attempt + 1)
+                   + target.getFileExtension();
+            continue;
+        }
+        const auto result = environment.moveFile ? environment.moveFile(current, target)
+                                                 : FileMover::move(current, target, &isMoveCancelled);
+        DestinationReservations::release(target, &download);
+        // A name taken meanwhile is tried again under the next free one; any other failure ends
+        // the move with the file where it was.
+        if (result.wasOk() || !target.exists())
+            return result;
+    }
+    return juce::Result::fail("no free name for " + target.getFullPathName());
+}
+
+bool Manager::isMoveCancelled()
+{
+    const auto* job = juce::ThreadPoolJob::getCurrentThreadPoolJob();
+    return job != nullptr && job->shouldExit();
 }
 
 bool Manager::executeDownload(const juce::String& id)
@@ -1239,17 +1268,18 @@ void Manager::saveRunningDownloads()
 
 void Manager::carryOutResets()
 {
-    juce::StringArray later;
-    while (true)
+    std::vector<juce::String> ids;
     {
-        juce::String id;
+        const juce::ScopedLock scopedLock(lock);
+        ids = pendingResets.takeAll();
+    }
+
+    juce::StringArray later;
+    for (const auto& id : ids)
+    {
         Download* download = nullptr;
         {
             const juce::ScopedLock scopedLock(lock);
-            if (pendingResets.isEmpty())
-                break;
-            id = pendingResets[0];
-            pendingResets.remove(0);
             download = find(id);
             if (download == nullptr || pendingDeletes.contains(id))
                 continue;
@@ -1270,63 +1300,104 @@ void Manager::carryOutResets()
 
     const juce::ScopedLock scopedLock(lock);
     for (const auto& id : later)
-        pendingResets.addIfNotAlreadyThere(id);
+        pendingResets.add(id);
 }
 
 void Manager::carryOutRemovals()
 {
     juce::StringArray later;
-    bool removedAny = false;
-    while (true)
+    juce::Array<Download*> removable;
     {
-        juce::String id;
-        Download* download = nullptr;
+        const juce::ScopedLock scopedLock(lock);
+        for (const auto& id : pendingDeletes.takeAll())
         {
-            const juce::ScopedLock scopedLock(lock);
-            if (pendingDeletes.isEmpty())
-                break;
-            id = pendingDeletes[0];
-            pendingDeletes.remove(0);
-            download = find(id);
+            auto* download = find(id);
             if (download == nullptr)
                 continue;
             if (heldForMove.contains(id))
-            {
                 later.add(id);
-                continue;
-            }
+            else
+                removable.add(download);
         }
-        // A download whose thread still runs is never freed: it is tried again next pass.
-        if (!stop(*download, "Deleted"))
-        {
-            later.add(id);
-            continue;
-        }
-
-        const juce::ScopedLock scopedLock(lock);
-        rowWriter.retire(id);
-        if (!Db::getInstance()->deleteDownload(id))
-            unfinishedRowDeletes.addIfNotAlreadyThere(id);
-        pendingResets.removeString(id);
-        downloads.removeObject(download, true);
-        removedAny = true;
     }
 
+    // A download whose thread still runs is never freed: it is tried again next pass. Only this
+    // thread deletes downloads, so the pointers stay valid without the lock.
+    for (auto* download : stopTogether(removable, "Deleted"))
+    {
+        later.add(idOf(*download));
+        removable.removeFirstMatchingValue(download);
+    }
+
+    std::vector<std::unique_ptr<Download>> removed;
+    juce::StringArray removedIds;
     {
         const juce::ScopedLock scopedLock(lock);
         for (const auto& id : later)
-            pendingDeletes.addIfNotAlreadyThere(id);
-    }
-    if (removedAny)
+            pendingDeletes.add(id);
+        if (removable.isEmpty())
+            return;
+
+        const std::unordered_set<Download*> leaving(removable.begin(), removable.end());
+        for (auto* download : removable)
+        {
+            const auto id = idOf(*download);
+            removedIds.add(id);
+            byId.erase(id);
+            pendingResets.remove(id);
+        }
+        rowWriter.retire(removedIds);
+        // One pass over the list for the whole set; the objects are deleted after the lock is
+        // released, so the views never wait for that.
+        for (int index = downloads.size(); --index >= 0;)
+            if (leaving.count(downloads.getUnchecked(index)) != 0)
+                removed.emplace_back(downloads.removeAndReturn(index));
         saveOrderLogged();
+    }
+
+    // Outside the manager lock: one transaction for every row, however many there are.
+    const auto undeleted = rowWriter.deleteRetiredRows(removedIds);
+    removed.clear();
+    if (!undeleted.isEmpty())
+    {
+        const juce::ScopedLock scopedLock(lock);
+        unfinishedRowDeletes.addArray(undeleted);
+        unfinishedRowDeletes.removeDuplicates(false);
+    }
+}
+
+juce::Array<Download*> Manager::stopTogether(const juce::Array<Download*>& candidates, const juce::String& reason)
+{
+    juce::Array<Download*> running;
+    for (auto* download : candidates)
+        if (download->isThreadRunning())
+            running.add(download);
+    // Every line first, then every request, so that none waits behind another's winding down.
+    for (auto* download : running)
+        log("Stopping download " + download->getId() + " (" + reason + ")");
+    for (auto* download : running)
+        download->signalThreadShouldExit();
+    const auto deadline = now() + environment.timing.downloadStopMilliseconds;
+    juce::Array<Download*> stillRunning;
+    for (auto* download : running)
+        if (!waitUntilStopped(*download, deadline))
+            stillRunning.add(download);
+    return stillRunning;
 }
 
 void Manager::retryRowDeletes()
 {
+    juce::StringArray ids;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        ids.swapWith(unfinishedRowDeletes);
+    }
+    if (ids.isEmpty())
+        return;
+    const auto undeleted = rowWriter.deleteRetiredRows(ids);
     const juce::ScopedLock scopedLock(lock);
-    for (const auto& id : juce::StringArray(unfinishedRowDeletes))
-        if (Db::getInstance()->deleteDownload(id))
-            unfinishedRowDeletes.removeString(id);
+    unfinishedRowDeletes.addArray(undeleted);
+    unfinishedRowDeletes.removeDuplicates(false);
 }
 
 void Manager::applyGlobalSpeedLimit()
@@ -1343,19 +1414,12 @@ void Manager::shutDown()
         all.addArray(downloads);
     }
 
-    // Every download is asked at once, so they stop in parallel within one bound. Only this
-    // thread starts downloads, so one that is not running now stays stopped: it gets its log
-    // line but no stop request and no wait.
-    for (auto* download : all)
-        log("Stopping download " + download->getId() + " (Shutting down)");
-    all.removeIf([](Download* download) { return !download->isThreadRunning(); });
-    for (auto* download : all)
-        download->signalThreadShouldExit();
-    const auto deadline = now() + environment.timing.downloadStopMilliseconds;
-    for (auto* download : all)
-        if (!waitUntilStopped(*download, deadline))
-            log("Download " + download->getId() + " did not stop within "
-                + juce::String(environment.timing.downloadStopMilliseconds) + " ms");
+    // Every running download is asked at once, so they stop in parallel within one bound. Only
+    // this thread starts downloads, so one that is not running now stays stopped: it needs no
+    // stop request, no wait and no log line.
+    for (auto* download : stopTogether(all, "Shutting down"))
+        log("Download " + download->getId() + " did not stop within "
+            + juce::String(environment.timing.downloadStopMilliseconds) + " ms");
 
     guarded("row deletes", [this] { retryRowDeletes(); });
     guarded("final save", [this] {
@@ -1395,6 +1459,12 @@ bool Manager::waitUntilStopped(Download& download, juce::int64 deadline)
         download.waitForThreadToExit(static_cast<int>(juce::jmin<juce::int64>(left, stopPollMilliseconds)));
     }
     return true;
+}
+
+juce::String Manager::idOf(Download& download)
+{
+    const juce::ScopedLock infoLock(download.infoLock);
+    return download.info.id;
 }
 
 juce::int64 Manager::now()

@@ -3,6 +3,7 @@
 #include "Download.h"
 #include "DownloadRowWriter.h"
 #include "DownloadSaver.h"
+#include "PendingIds.h"
 #include "Queue.h"
 #include "SpeedLimit.h"
 
@@ -17,7 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 // The update check's result type comes with the update check; until that is part of the build
@@ -83,6 +84,8 @@ public:
         // false: update-check requests wait for a hook (setUpdateCheckHook) instead of asking the
         // feed; for tests that must not reach out.
         bool checkForUpdates = true;
+        // How a moved download's file gets to its new place; none: FileMover.
+        std::function<juce::Result(const juce::File& source, const juce::File& target)> moveFile;
     };
 
     Manager();
@@ -108,7 +111,8 @@ public:
 
     // Adds each record as addDownload does (a repeated id, also within the batch, is refused),
     // storing every new row in one write and the order once, however many links there are.
-    void addDownloads(juce::Array<DownloadInfo>& infos);
+    // True when every record is in the list and its row was stored.
+    bool addDownloads(juce::Array<DownloadInfo>& infos);
 
     // Queued for the thread: a running download is stopped first, then reset (progress cleared,
     // partial file deleted) and saved; it stays in the list. Asking twice before the thread gets
@@ -117,7 +121,10 @@ public:
 
     // Queued for the thread: a running download is stopped first, then its row and object are
     // deleted and the order is saved. The file on disk stays. Asking twice removes once.
+    // Removals asked for together are carried out together: the running ones are stopped at
+    // once, every row goes in one transaction and the order is saved once.
     void removeDownload(const juce::String& id);
+    void removeDownloads(const juce::StringArray& ids);
     void removeAllDownloads();
     void removeFinishedDownloads();
 
@@ -148,11 +155,15 @@ public:
     int moveDownloadToBottom(const juce::String& id);
 
     // Moves the download's file to path (into it, keeping the file name, when path is a folder)
-    // and records the new destination. A running download is stopped first and not moved when
-    // it does not stop in time. An existing file is never replaced: the moved file takes the
-    // first free name with "_1", "_2", ... instead. A download whose file does not exist yet only
-    // gets the new destination. False when nothing was moved or recorded.
-    bool moveDownloadTo(const juce::String& id, const juce::String& path);
+    // and records the new destination. The move runs on a thread of its own, one move after
+    // another; done then receives its result on the message thread. A running download is
+    // stopped first and not moved when it does not stop in time. An existing file is never
+    // replaced: the moved file takes the first free name with "_1", "_2", ... instead. A
+    // download whose file does not exist yet only gets the new destination. A failed move
+    // leaves the file and the record as they were. False (and done is never called) for an
+    // unknown id, an empty path or a download whose move is under way.
+    using MoveDone = std::function<void(const juce::Result& result)>;
+    bool moveDownloadTo(const juce::String& id, const juce::String& path, MoveDone done = {});
 
     // Opens the download's file with its default application (never runs it) / shows it in the
     // file manager. False when there is no such file or nothing could be started.
@@ -263,7 +274,7 @@ private:
         queueSchedule
     };
 
-    // Lookups; callers hold lock.
+    // Lookups by id go through byId, never a walk of the list; callers hold lock.
     int indexOf(const juce::String& id);
     Download* find(const juce::String& id);
     Queue* findQueue(int queueId);
@@ -286,7 +297,10 @@ private:
 
     std::unique_ptr<Download> createDownload(const DownloadInfo& info);
     Download* append(DownloadInfo& info, bool isListed);
-    std::unordered_set<std::string> listedIds();
+    void removeListed(bool onlyFinished);
+    juce::Result carryOutMove(const juce::String& id, const juce::String& path);
+    juce::Result moveFileOf(Download& download, const juce::File& current, juce::File& target);
+    static bool isMoveCancelled();
     void wire(Download& download);
     int resolveQueueId(int queueId);
     void saveOrderLogged();
@@ -300,6 +314,9 @@ private:
     void saveRunningDownloads();
     void carryOutResets();
     void carryOutRemovals();
+    // Stops the running ones of these downloads together, each within the same bound; those
+    // still running afterwards are returned.
+    juce::Array<Download*> stopTogether(const juce::Array<Download*>& candidates, const juce::String& reason);
     void retryRowDeletes();
     void applyGlobalSpeedLimit();
     void runUpdateCheckIfRequested();
@@ -310,6 +327,7 @@ private:
     bool waitUntilStopped(Download& download, juce::int64 deadline);
     void postToListeners(std::function<void(Listener&)> call);
 
+    static juce::String idOf(Download& download);
     static juce::int64 now();
     static void log(const juce::String& text);
 
@@ -321,8 +339,9 @@ private:
 
     // Guarded by lock.
     juce::OwnedArray<Download> downloads;
-    juce::StringArray pendingResets;
-    juce::StringArray pendingDeletes;
+    std::unordered_map<juce::String, Download*> byId; // every listed download by its id
+    PendingIds pendingResets;
+    PendingIds pendingDeletes;
     juce::StringArray unfinishedRowDeletes; // removed downloads whose row is still to be deleted
     juce::StringArray heldForMove;          // downloads whose file is being moved: not started
     std::map<int, std::unique_ptr<Queue>> queues;
@@ -337,6 +356,7 @@ private:
 #endif
 
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
+    const std::unique_ptr<juce::ThreadPool> mover; // one thread: moves run one after another
 
     // The thread's own.
     juce::int64 lastSaveTime = 0;

@@ -278,23 +278,41 @@ bool DownloadListener::postToMessageListeners(const DownloadRequest& request)
         return false;
     }
 
-    // Taken on behalf of this thread, so that the wait ends when the thread is asked to stop.
-    const juce::MessageManagerLock lock(this);
-    if (! lock.lockWasGained() || messageManager->hasStopMessageBeenSent())
+    const auto answer = std::make_shared<BrowserAnswer>();
     {
-        writeLog("Extension service is shutting down, ignoring request");
-        return false;
+        // Taken on behalf of this thread, so that the wait ends when the thread is asked to stop.
+        const juce::MessageManagerLock lock(this);
+        if (! lock.lockWasGained() || messageManager->hasStopMessageBeenSent())
+        {
+            writeLog("Extension service is shutting down, ignoring request");
+            return false;
+        }
+
+        if (messageListeners.isEmpty())
+        {
+            writeLog("No window takes browser requests yet, ignoring");
+            return false;
+        }
+
+        for (auto* listener : messageListeners)
+            listener->postMessage(new AddDownloadMessage(request, answer));
     }
 
-    if (messageListeners.isEmpty())
-    {
-        writeLog("No window takes browser requests yet, ignoring");
-        return false;
-    }
+    // A dialog keeps the link on screen for the user; without one, only the stored row does.
+    if (! waitsUntilStored())
+        return true;
+    writeLog("Waiting until the window has stored the link");
+    const bool stored = answer->waitForAnswer(options.storeTimeout, [this] { return threadShouldExit(); });
+    if (! stored)
+        writeLog("The link was not stored; the browser keeps the download");
+    return stored;
+}
 
-    for (auto* listener : messageListeners)
-        listener->postMessage(new AddDownloadMessage(request));
-    return true;
+bool DownloadListener::waitsUntilStored()
+{
+    // The message thread itself (only ever in tests) could never deliver what it waits for.
+    return options.readSetting("add_downloads_using_defaults").getIntValue() != 0
+           && ! juce::MessageManager::existsAndIsCurrentThread();
 }
 
 void DownloadListener::sendJson(std::string& response, const juce::String& text)

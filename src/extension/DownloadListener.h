@@ -22,7 +22,10 @@
 // Reply rules: {"Success":true,"Data":null} only when the request was handed to at least one
 // listener; {"Success":false,"Data":null} otherwise (not taken, refused sender, unreadable body,
 // no usable link, more links than are acted upon, no listener, shutting down), so that the
-// browser keeps its own download whenever this program does not take it over. A request with
+// browser keeps its own download whenever this program does not take it over. While links are
+// added without a dialog (add_downloads_using_defaults), the browser lets go of a download for
+// good, so the reply waits until the window has stored the link (see BrowserAnswer): success
+// only when it was stored. A request with
 // another method than POST, or over the size limits, gets no reply and its connection closes.
 class DownloadListener : public juce::Thread
 {
@@ -45,6 +48,9 @@ public:
         int maxLinks = 1;
         // How long the destructor waits for the thread before it logs that it is still waiting.
         std::chrono::milliseconds stopWarningAfter { 3000 };
+        // While links are added without a dialog, how long a request waits for a window to take
+        // it up before the browser is told to keep its download.
+        std::chrono::milliseconds storeTimeout { 10000 };
     };
 
     explicit DownloadListener(Options options);
@@ -85,6 +91,7 @@ private:
     bool isBypassKeyPressed();
     bool readDownloadRequest(const std::string& body, DownloadRequest& request);
     bool postToMessageListeners(const DownloadRequest& request);
+    bool waitsUntilStored();
 
     const Options options;
     std::unique_ptr<LocalHttpServer> server;

@@ -2,6 +2,7 @@
 
 #include "DownloadMenuCommand.h"
 #include "DownloadRowText.h"
+#include "ErrorNotice.h"
 #include "Filenames.h"
 #include "Languages.h"
 #include "Manager.h"
@@ -285,8 +286,7 @@ void BaseDownloadList::openDownloadAtRow(int row)
 void BaseDownloadList::removeSelectedDownloads()
 {
     // No question asked: the files stay on disk.
-    for (const auto& id : getSelectedIds())
-        manager.removeDownload(id);
+    manager.removeDownloads(getSelectedIds());
     clearSelection();
 }
 
@@ -338,7 +338,7 @@ void BaseDownloadList::runMenuCommand(int commandId, const DownloadMenu::Selecti
         case DownloadMenuCommand::pauseDownload:   forEachId([this](auto& id) { manager.pauseDownload(id); }); return;
         case DownloadMenuCommand::resumeDownload:  forEachId([this](auto& id) { manager.resumeDownload(id); }); return;
         case DownloadMenuCommand::restartDownload: forEachId([this](auto& id) { manager.resetDownload(id); }); return;
-        case DownloadMenuCommand::removeDownload:  forEachId([this](auto& id) { manager.removeDownload(id); }); return;
+        case DownloadMenuCommand::removeDownload:  manager.removeDownloads(ids); return;
         case DownloadMenuCommand::executeFile:     forEachId([this](auto& id) { manager.executeDownload(id); }); return;
         case DownloadMenuCommand::openLocation:    forEachId([this](auto& id) { manager.revealDownload(id); }); return;
         case DownloadMenuCommand::retryDownload:   forEachId([this](auto& id) { manager.retryDownload(id); }); return;
@@ -408,14 +408,21 @@ void BaseDownloadList::moveFiles(const DownloadMenu::Selection& selection)
     {
         const auto& row = selection.rows.getReference(0);
         if (const auto target = chooser.chooseFileToSave("Move Download", juce::File(row.destination), false))
-            manager.moveDownloadTo(row.id, target->getFullPathName());
+            manager.moveDownloadTo(row.id, target->getFullPathName(), showMoveFailure);
         return;
     }
 
     const auto start = Filenames::getAbsolutePath(Settings::getString("download_location"));
     if (const auto folder = chooser.chooseFolder("Move Downloads", start))
         for (const auto& id : selection.ids)
-            manager.moveDownloadTo(id, folder->getFullPathName());
+            manager.moveDownloadTo(id, folder->getFullPathName(), showMoveFailure);
+}
+
+void BaseDownloadList::showMoveFailure(const juce::Result& result)
+{
+    // The file and the record stay as they were; the user learns why.
+    if (result.failed())
+        ErrorNotice::show(Languages::getInstance()->_get("Error_FileNotMoved").replace("{0}", result.getErrorMessage()));
 }
 
 //==================================================================================================

@@ -122,6 +122,7 @@ private:
     bool putSelectionOnRows();
     std::unordered_set<juce::String> readSelectedIdsFromWidget() const;
     void moveFiles(const DownloadMenu::Selection& selection);
+    static void showMoveFailure(const juce::Result& result);
     void runMoves(int commandId, const DownloadMenu::Selection& selection);
 
     template <typename Visitor>

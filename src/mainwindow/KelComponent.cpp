@@ -414,7 +414,7 @@ void KelComponent::handleMessage(const juce::Message& message)
     if (kelMessage == nullptr || kelMessage->getType() != KelMessage::addDownload)
         return;
     if (const auto* addMessage = dynamic_cast<const AddDownloadMessage*>(kelMessage))
-        openAddDownloadWindow(addMessage->getRequest());
+        openAddDownloadWindow(addMessage->getRequest(), addMessage->takeAnswer());
 }
 
 void KelComponent::openAddDownloadWindow()
@@ -423,25 +423,40 @@ void KelComponent::openAddDownloadWindow()
                                "add-download dialog");
 }
 
-void KelComponent::openAddDownloadWindow(const DownloadRequest& request)
+void KelComponent::openAddDownloadWindow(const DownloadRequest& request, std::shared_ptr<BrowserAnswer> answer)
 {
+    if (answer != nullptr && ! answer->claim())
+    {
+        log("A browser link arrived after the browser was told to keep it; it is left to the browser");
+        return;
+    }
+    const auto tellBrowser = [&answer](bool taken) {
+        if (answer != nullptr)
+            answer->answer(taken);
+    };
+
     if (request.links.size() > 1)
     {
         log("A browser request with " + juce::String(request.links.size()) + " links was not acted upon");
+        tellBrowser(false);
         return;
     }
     if (request.links.isEmpty())
     {
         log("A browser request without a link was ignored");
+        tellBrowser(false);
         return;
     }
 
     const auto& link = request.links.getReference(0);
     if (Settings::getInt("add_downloads_using_defaults") != 0)
     {
-        addWithDefaults(link);
+        // Answered once stored, together with the links that came in the same turn.
+        browserLinks.add(link, std::move(answer));
         return;
     }
+    // From here on the link is on screen, or waits for the dialog in front of it.
+    tellBrowser(true);
 
     if (isOnScreen(addDownloadWindow.get()))
     {
@@ -453,12 +468,19 @@ void KelComponent::openAddDownloadWindow(const DownloadRequest& request)
     openPrefilledAddWindow(link);
 }
 
-void KelComponent::addWithDefaults(const DownloadRequest::Link& link)
+void KelComponent::addWithDefaults(std::vector<BrowserLinkBatch::Entry>& entries)
 {
-    auto info = LinkDownloads::fromBrowserLink(link);
-    services.manager.addDownload(info);
-    showToast("Download_Added", DisplayText::forFileName(juce::File(info.destination).getFileName()),
-              Toasts::Icon::success, [](KelComponent& component) { component.showMainWindow(); });
+    juce::Array<DownloadInfo> infos;
+    for (const auto& entry : entries)
+        infos.add(LinkDownloads::fromBrowserLink(entry.link));
+    const bool stored = services.manager.addDownloads(infos);
+    for (auto& entry : entries)
+        if (entry.answer != nullptr)
+            entry.answer->answer(stored);
+
+    for (const auto& info : infos)
+        showToast("Download_Added", DisplayText::forFileName(juce::File(info.destination).getFileName()),
+                  Toasts::Icon::success, [](KelComponent& component) { component.showMainWindow(); });
 }
 
 void KelComponent::showMainWindow()

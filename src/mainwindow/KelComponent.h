@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserLinkBatch.h"
 #include "ClipboardText.h"
 #include "DialogFactory.h"
 #include "DownloadList.h"
@@ -87,7 +88,8 @@ public:
     void toolbarItemClicked(int commandId) override;
 
     void openAddDownloadWindow();
-    void openAddDownloadWindow(const DownloadRequest& request);
+    // A browser request; answer (when given) tells the browser whether the link was taken.
+    void openAddDownloadWindow(const DownloadRequest& request, std::shared_ptr<BrowserAnswer> answer = {});
 
     void onDownloadComplete(DownloadStatus status) override;
     void onNewVersionAvailable(Updater::Info* info, bool manual) override;
@@ -135,7 +137,7 @@ private:
     void openSettingsWindow();
     void openLogViewer();
 
-    void addWithDefaults(const DownloadRequest::Link& link);
+    void addWithDefaults(std::vector<BrowserLinkBatch::Entry>& entries);
     // What a click on a toast about a download does.
     void showMainWindow();
     void openPrefilledAddWindow(const DownloadRequest::Link& link);
@@ -176,6 +178,7 @@ private:
     bool updateInteractionOpen = false;
 
     std::deque<DownloadRequest::Link> waitingLinks;
+    BrowserLinkBatch browserLinks { [this](std::vector<BrowserLinkBatch::Entry>& entries) { addWithDefaults(entries); } };
     std::deque<juce::String> waitingLogins; // download ids, each at most once
 
     SettleTimer layoutSettle;

@@ -140,7 +140,7 @@ public:
     // header text of a download and both texts of a login are stored encrypted.
     //
     // Never raise:       downloadToDb, queueToDb.
-    // Log and go on:     setDownloads, replaceDownload, deleteDownload, setLogin. A failure is
+    // Log and go on:     setDownloads, replaceDownload, deleteDownload(s), setLogin. A failure is
     //                    logged as SQLite's message alone, after lock is released.
     // Give null:         getLogin, for a missing row and a failure alike; nothing is logged.
     // Raise DbError:     getDownloads, getQueues, insertQueue, insertQueueWithId, updateQueue,
@@ -154,8 +154,8 @@ public:
     // exactly its values (written or read by this instance, and not deleted since) is not
     // written again: the file ends as if it had been. A record carrying a secret (user name,
     // password or a header) is refused and logged while no database key is set, so its stored
-    // secrets are not overwritten with empty texts.
-    void setDownloads(const std::vector<DownloadInfo>& downloads);
+    // secrets are not overwritten with empty texts. True when every row holds its record.
+    bool setDownloads(const std::vector<DownloadInfo>& downloads);
 
     // Writes one record as setDownloads does; true when its row was written.
     bool replaceDownload(const DownloadInfo& info);
@@ -163,6 +163,10 @@ public:
     // Deletes the row of the download with this id; true when the statement ran (also when no
     // row had the id).
     bool deleteDownload(const juce::String& id);
+
+    // Deletes the rows of every id in one transaction: all of them or, on a failure (logged),
+    // none. True when the rows are gone (also for ids that had no row).
+    bool deleteDownloads(const juce::StringArray& ids);
 
     // One record per row, in no defined order. A damaged row still loads: numbers out of range
     // are clamped, chunk counts are read like atoll, a chunk list longer than

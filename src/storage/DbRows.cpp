@@ -92,6 +92,18 @@ QueueInfo queueFromRow(const DbQueue& row)
     info.downloadLocation = textOf(row.downloadLocation);
     return info;
 }
+
+// Ends a transaction that failed; the failure itself may have ended it already.
+void rollBackQuietly(SqliteConnection& connection)
+{
+    try
+    {
+        connection.execute("ROLLBACK");
+    }
+    catch (const std::exception&)
+    {
+    }
+}
 } // namespace
 
 //==================================================================================================
@@ -182,14 +194,7 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
             // Whatever the rows hold now is unknown: the next save writes them again.
             for (const auto* info : written)
                 storedDownloads.erase(info->id);
-            try
-            {
-                connection.execute("ROLLBACK");
-            }
-            catch (const std::exception&)
-            {
-                // The failed commit may have ended the transaction already.
-            }
+            rollBackQuietly(connection);
             throw;
         }
         for (const auto* info : written)
@@ -202,21 +207,20 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
     return failures;
 }
 
-void Db::setDownloads(const std::vector<DownloadInfo>& downloads)
+bool Db::setDownloads(const std::vector<DownloadInfo>& downloads)
 {
     if (downloads.empty())
-        return;
+        return true;
     // The lock is released inside writeDownloadRows, before anything is logged.
-    for (const auto& failure : writeDownloadRows(downloads.data(), downloads.size()))
+    const auto failures = writeDownloadRows(downloads.data(), downloads.size());
+    for (const auto& failure : failures)
         logQuietly(failure);
+    return failures.isEmpty();
 }
 
 bool Db::replaceDownload(const DownloadInfo& info)
 {
-    const auto failures = writeDownloadRows(&info, 1);
-    for (const auto& failure : failures)
-        logQuietly(failure);
-    return failures.isEmpty();
+    return setDownloads({ info });
 }
 
 bool Db::deleteDownload(const juce::String& id)
@@ -224,6 +228,33 @@ bool Db::deleteDownload(const juce::String& id)
     return withStorageLogged([this, &id](DbStorage& storage) {
         storedDownloads.erase(id);
         storage.remove<DbDownload>(id.toStdString());
+    });
+}
+
+bool Db::deleteDownloads(const juce::StringArray& ids)
+{
+    if (ids.isEmpty())
+        return true;
+    return withStorageLogged([this, &ids](DbStorage& storage) {
+        // Whatever a failure leaves, the next save of such a record writes its row anew.
+        for (const auto& id : ids)
+            storedDownloads.erase(id);
+        const auto& table = DbSchema::table<DbDownload>();
+        auto connection = storage.open();
+        // One transaction: a removal of thousands of rows costs one sync, not one per row.
+        connection.execute("BEGIN");
+        try
+        {
+            auto statement = table.prepareRemove(connection);
+            for (const auto& id : ids)
+                table.remove(statement, id.toStdString());
+            connection.execute("COMMIT");
+        }
+        catch (...)
+        {
+            rollBackQuietly(connection);
+            throw;
+        }
     });
 }
 

@@ -87,16 +87,7 @@ public:
     {
         for (size_t i = 0; i < columns.size(); ++i)
             columns[i].bind(statement, static_cast<int>(i) + 1, record);
-        try
-        {
-            statement.step();
-        }
-        catch (...)
-        {
-            statement.reset();
-            throw;
-        }
-        statement.reset();
+        stepAndReset(statement);
     }
 
     // Every column's value in one text; two records give the same text exactly when every
@@ -124,12 +115,40 @@ public:
     template <typename Key>
     void remove(SqliteConnection& connection, const Key& key) const
     {
-        auto statement = connection.prepare(info.removeStatement());
+        auto statement = prepareRemove(connection);
+        remove(statement, key);
+    }
+
+    // The statement of remove, prepared once for many rows.
+    SqliteStatement prepareRemove(SqliteConnection& connection) const
+    {
+        return connection.prepare(info.removeStatement());
+    }
+
+    // Runs a statement from prepareRemove for one key and makes it ready for the next.
+    template <typename Key>
+    void remove(SqliteStatement& statement, const Key& key) const
+    {
         statement.bind(1, key);
-        statement.step();
+        stepAndReset(statement);
     }
 
 private:
+    // Runs a prepared statement once and makes it ready for the next row, also when it fails.
+    static void stepAndReset(SqliteStatement& statement)
+    {
+        try
+        {
+            statement.step();
+        }
+        catch (...)
+        {
+            statement.reset();
+            throw;
+        }
+        statement.reset();
+    }
+
     Record readRow(const SqliteStatement& statement) const
     {
         Record record {};

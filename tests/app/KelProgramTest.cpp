@@ -80,6 +80,7 @@ public:
     }
 
     void terminate() { ::kill(pid, SIGTERM); }
+    void killAtOnce() { ::kill(pid, SIGKILL); }
     void hangUp() { ::kill(pid, SIGHUP); }
 
 private:
@@ -150,6 +151,30 @@ protected:
     }
 
     juce::String output() const { return errors.loadFileAsString(); }
+
+    // The extension's port is fixed and shared by everything on this machine.
+    static bool isExtensionPortTaken()
+    {
+        juce::StreamingSocket probe;
+        return probe.connect("127.0.0.1", DownloadListener::defaultPort, 200);
+    }
+
+    enum class Listening
+    {
+        yes,
+        portTaken, // another program took the port first
+        no
+    };
+
+    // Waits until the child kel's extension service takes requests.
+    Listening waitUntilListening() const
+    {
+        if (! waitFor([&] { return output().contains("Starting extension service"); }, 30000))
+            return Listening::no;
+        if (waitFor(isExtensionPortTaken, 10000))
+            return Listening::yes;
+        return output().contains("already in use") ? Listening::portTaken : Listening::no;
+    }
 
     ScopedTemporaryHome home;
     ScopedEnvironmentVariable feed { "KEL_UPDATE_FEED_BASE", std::string("http://127.0.0.1:9") };
@@ -234,11 +259,8 @@ TEST_F(KelProgramTest, FurtherTerminationSignalsDuringShutDownDoNotCutItShort)
 TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
 {
     KEL_REQUIRE_DISPLAY();
-    {
-        juce::StreamingSocket probe;
-        if (probe.connect("127.0.0.1", DownloadListener::defaultPort, 200))
-            GTEST_SKIP() << "another program listens on the extension's port";
-    }
+    if (isExtensionPortTaken())
+        GTEST_SKIP() << "another program listens on the extension's port";
     constexpr int64_t size = 3 * 1024 * 1024 + 17;
     TestHttpServer server;
     TestHttpServer::File payload;
@@ -246,15 +268,10 @@ TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
     server.serveFile("/files/payload.bin", payload);
 
     KelProcess kel({}, errors);
-    ASSERT_TRUE(waitFor([&] { return output().contains("Starting extension service"); }, 30000)) << output();
-    const bool listening = waitFor([] {
-        juce::StreamingSocket probe;
-        return probe.connect("127.0.0.1", DownloadListener::defaultPort, 200);
-    }, 10000);
-    // The extension's port is fixed and shared by everything on this machine.
-    if (! listening && output().contains("already in use"))
+    const auto listening = waitUntilListening();
+    if (listening == Listening::portTaken)
         GTEST_SKIP() << "another program took the extension's port first";
-    ASSERT_TRUE(listening) << output();
+    ASSERT_EQ(listening, Listening::yes) << output();
 
     const std::string body = R"({"links":[{"url":")" + server.url("/files/payload.bin") + R"("}]})";
     const auto reply = postJsonToLocalPort(DownloadListener::defaultPort, body);
@@ -267,4 +284,30 @@ TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)
     kel.terminate();
     EXPECT_EQ(kel.waitForExit(30000), std::optional<int>(0)) << output();
     EXPECT_FALSE(output().contains("Sanitizer")) << output();
+}
+
+TEST_F(KelProgramTest, ABrowserLinkAnsweredAsTakenSurvivesAKillRightAfterTheAnswer)
+{
+    KEL_REQUIRE_DISPLAY();
+    if (isExtensionPortTaken())
+        GTEST_SKIP() << "another program listens on the extension's port";
+    KelProcess kel({}, errors);
+    const auto listening = waitUntilListening();
+    if (listening == Listening::portTaken)
+        GTEST_SKIP() << "another program took the extension's port first";
+    ASSERT_EQ(listening, Listening::yes) << output();
+
+    // Nothing listens on port 9: the download never gets a byte, only its row counts here.
+    const juce::String url = "http://127.0.0.1:9/kept-after-kill.bin";
+    const auto reply = postJsonToLocalPort(DownloadListener::defaultPort, R"({"links":[{"url":")" + url.toStdString() + R"("}]})");
+    kel.killAtOnce();
+    ASSERT_NE(reply.find("\"Success\":true"), std::string::npos) << reply;
+    ASSERT_TRUE(kel.waitForExit(30000).has_value());
+
+    Db::init();
+    int found = 0;
+    for (const auto& row : Db::getInstance()->getDownloads())
+        found += row.source == url ? 1 : 0;
+    Db::deleteInstance();
+    EXPECT_EQ(found, 1) << "the browser let go of the link, so it must be stored";
 }

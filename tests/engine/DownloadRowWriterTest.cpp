@@ -77,7 +77,7 @@ TEST_F(DownloadRowWriterTest, RetiredDownloadIsNotWrittenAgainUntilAllowed)
     const auto id = download.getInfo().id;
     const auto copy = writer.copyOf(download);
 
-    writer.retire(id);
+    writer.retire(juce::StringArray(id));
     writer.write({ copy });
     EXPECT_EQ(storedBytes(id), -1) << "a removed download's row does not come back";
 

@@ -42,6 +42,12 @@ TEST(FileMoverTest, AcrossFileSystemsCopiesThenDeletes)
     ASSERT_TRUE(source.replaceWithData(data.getData(), data.getSize()));
     const auto target = home.getFolder().getChildFile("moved.bin");
 
+    // Cut short (the program shuts down): the source stays whole and no partial target is left.
+    const auto stopped = FileMover::move(source, target, [] { return true; });
+    EXPECT_TRUE(stopped.failed());
+    EXPECT_FALSE(target.exists());
+    EXPECT_EQ(source.getSize(), static_cast<juce::int64>(data.getSize()));
+
     const auto result = FileMover::move(source, target);
     ASSERT_TRUE(result.wasOk()) << result.getErrorMessage();
     EXPECT_FALSE(source.exists());

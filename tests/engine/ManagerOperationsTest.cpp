@@ -378,7 +378,7 @@ TEST_F(ManagerOperationsTest, MovingAFileNeverReplacesAnother)
     elsewhere.getChildFile("a.bin").replaceWithText("someone else's file");
 
     // Into a folder: the name stays, made unique because a.bin is there.
-    ASSERT_TRUE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName()));
+    ASSERT_TRUE(moveAndWait(record.id, elsewhere.getFullPathName()).wasOk());
     const auto moved = statuses().at(record.id).info.destination;
     EXPECT_EQ(moved, elsewhere.getChildFile("a_1.bin").getFullPathName());
     EXPECT_EQ(juce::File(moved).loadFileAsString(), "partial");
@@ -389,13 +389,13 @@ TEST_F(ManagerOperationsTest, MovingAFileNeverReplacesAnother)
     // Onto an existing file: that file stays too.
     const auto taken = elsewhere.getChildFile("taken.bin");
     taken.replaceWithText("taken");
-    ASSERT_TRUE(manager->moveDownloadTo(record.id, taken.getFullPathName()));
+    ASSERT_TRUE(moveAndWait(record.id, taken.getFullPathName()).wasOk());
     EXPECT_EQ(taken.loadFileAsString(), "taken");
     EXPECT_EQ(statuses().at(record.id).info.destination, elsewhere.getChildFile("taken_1.bin").getFullPathName());
 
     // A download without a file yet only records the new place.
     const auto target = elsewhere.getChildFile("renamed.bin");
-    ASSERT_TRUE(manager->moveDownloadTo(unstarted.id, target.getFullPathName()));
+    ASSERT_TRUE(moveAndWait(unstarted.id, target.getFullPathName()).wasOk());
     EXPECT_EQ(statuses().at(unstarted.id).info.destination, target.getFullPathName());
     EXPECT_FALSE(target.exists());
 
@@ -419,7 +419,7 @@ TEST_F(ManagerOperationsTest, MovingARunningDownloadStopsItFirstAndItEndsByteExa
 
     const auto elsewhere = home.getFolder().getChildFile("Elsewhere");
     elsewhere.createDirectory();
-    ASSERT_TRUE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName()));
+    ASSERT_TRUE(moveAndWait(record.id, elsewhere.getFullPathName()).wasOk());
     EXPECT_EQ(countLines("Stopping download " + run + " (Moving)"), 1);
     const auto info = statuses().at(record.id).info;
     EXPECT_EQ(info.destination, elsewhere.getChildFile("a.bin").getFullPathName());
@@ -428,6 +428,89 @@ TEST_F(ManagerOperationsTest, MovingARunningDownloadStopsItFirstAndItEndsByteExa
     ASSERT_TRUE(eventually([&] { return statusOf(record.id) == DownloadStatus::finished; }, std::chrono::seconds(30)));
     EXPECT_TRUE(BytePattern::fileMatches(info.destination.toStdString(), size));
     EXPECT_FALSE(juce::File(record.destination).exists());
+}
+
+// A copy across file systems can take minutes. It stands in here for a move that waits until the
+// test lets it go, or fails like a full disk.
+class SlowMove
+{
+public:
+    juce::Result move(const juce::File& source, const juce::File& target)
+    {
+        started.signal();
+        if (!release.wait(20000))
+            return juce::Result::fail("the test never let the move go");
+        if (failure.isNotEmpty())
+            return juce::Result::fail(failure);
+        return source.moveFileTo(target) ? juce::Result::ok() : juce::Result::fail("rename failed");
+    }
+
+    juce::WaitableEvent started;
+    juce::WaitableEvent release;
+    juce::String failure;
+};
+
+TEST_F(ManagerOperationsTest, MovesCopyOffTheCallersThreadAndOutsideTheManagerLock)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String failure;
+    };
+    for (const auto& c : { Case { "copy works", {} }, Case { "disk full", "No space left on device" } })
+    {
+        SCOPED_TRACE(c.what);
+        SlowMove slow;
+        slow.failure = c.failure;
+        auto env = environment();
+        env.moveFile = [&slow](const juce::File& source, const juce::File& target) { return slow.move(source, target); };
+        setSetting("max_concurrent_downloads", 0);
+        manager = std::make_unique<Manager>(env);
+        manager->init();
+
+        auto record = knownRecord(juce::String("moved-") + (c.failure.isEmpty() ? "ok" : "fail") + ".bin", 1000);
+        record.setChunkBytesDone(0, 7);
+        juce::File(record.destination).replaceWithText("partial");
+        manager->addDownload(record);
+        const auto elsewhere = home.getFolder().getChildFile("Elsewhere");
+        elsewhere.createDirectory();
+
+        auto result = std::make_shared<std::optional<juce::Result>>();
+        ASSERT_TRUE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName(),
+                                            [result](const juce::Result& outcome) { *result = outcome; }));
+        // The call has returned while the copy runs; the lock the views poll under is free.
+        ASSERT_TRUE(slow.started.wait(20000)) << logLines().joinIntoString("\n");
+        // The thread's rules take the lock now and then; the copy must not hold it throughout.
+        ASSERT_TRUE(eventually([&] {
+            if (!manager->lock.tryEnter())
+                return false;
+            manager->lock.exit();
+            return true;
+        })) << "the copy runs under the manager lock";
+        EXPECT_EQ(statuses().at(record.id).info.destination, record.destination);
+        EXPECT_FALSE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName())) << "one move at a time";
+        EXPECT_FALSE(result->has_value());
+
+        slow.release.signal();
+        ASSERT_TRUE(eventually([&] { return result->has_value(); }));
+        const auto moved = elsewhere.getChildFile(juce::File(record.destination).getFileName());
+        if (c.failure.isEmpty())
+        {
+            EXPECT_TRUE((*result)->wasOk());
+            EXPECT_EQ(statuses().at(record.id).info.destination, moved.getFullPathName());
+            EXPECT_EQ(storedDownloads().at(record.id).destination, moved.getFullPathName());
+            EXPECT_EQ(moved.loadFileAsString(), "partial");
+        }
+        else
+        {
+            // Nothing is lost: the file and the record stay where they were, and the caller hears why.
+            EXPECT_TRUE((*result)->getErrorMessage().contains(c.failure));
+            EXPECT_EQ(statuses().at(record.id).info.destination, record.destination);
+            EXPECT_EQ(storedDownloads().at(record.id).destination, record.destination);
+            EXPECT_EQ(juce::File(record.destination).loadFileAsString(), "partial");
+        }
+        manager.reset();
+    }
 }
 
 TEST_F(ManagerOperationsTest, OpeningAndRevealingGoThroughTheOpener)

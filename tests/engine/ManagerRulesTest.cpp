@@ -213,7 +213,7 @@ TEST_F(ManagerRulesTest, RemoveWhileRunningDeletesTheRowButKeepsTheFile)
     manager->resetDownload(gone.id);
     ASSERT_TRUE(eventually([&] { return listOrder() == juce::StringArray { keep.id }; }));
     EXPECT_EQ(countLines("Stopping download " + run + " (Deleted)"), 1);
-    EXPECT_EQ(storedDownloads().count(gone.id), 0u);
+    EXPECT_TRUE(eventually([&] { return storedDownloads().count(gone.id) == 0; }));
     EXPECT_TRUE(juce::File(gone.destination).existsAsFile());
     EXPECT_TRUE(eventually([&] { return Settings::getString("download_order") == keep.id; }));
 
@@ -221,8 +221,48 @@ TEST_F(ManagerRulesTest, RemoveWhileRunningDeletesTheRowButKeepsTheFile)
     manager->removeAllDownloads();
     manager->removeAllDownloads();
     ASSERT_TRUE(eventually([&] { return listOrder().isEmpty(); }));
-    EXPECT_TRUE(storedDownloads().empty());
+    EXPECT_TRUE(eventually([&] { return storedDownloads().empty(); }));
     EXPECT_TRUE(eventually([&] { return Settings::getString("download_order").isEmpty(); }));
+}
+
+TEST_F(ManagerRulesTest, ManyDownloadsAddedOrRemovedTogetherCostAsFewTransactionsAsOne)
+{
+    setSetting("max_concurrent_downloads", 0); // nothing runs, so nothing else writes meanwhile
+    start();
+    const auto addedTogether = [this](int count, const juce::String& prefix) {
+        juce::Array<DownloadInfo> batch;
+        for (int index = 0; index < count; ++index)
+            batch.add(knownRecord(prefix + juce::String(index) + ".bin", 100));
+        const auto before = databaseChangeCounter();
+        EXPECT_TRUE(manager->addDownloads(batch));
+        juce::StringArray ids;
+        for (const auto& info : batch)
+            ids.add(info.id);
+        return std::make_pair(ids, databaseChangeCounter() - before);
+    };
+    const auto removedTogether = [this](const juce::StringArray& ids) {
+        const auto before = databaseChangeCounter();
+        const auto rowsBefore = storedDownloads().size();
+        manager->removeDownloads(ids);
+        EXPECT_TRUE(eventually([&] {
+            return storedDownloads().size() == rowsBefore - static_cast<size_t>(ids.size())
+                   && !Settings::getString("download_order").contains(ids[0]);
+        }));
+        return databaseChangeCounter() - before;
+    };
+
+    const auto [one, addOne] = addedTogether(1, "single");
+    const auto [many, addMany] = addedTogether(80, "many");
+    EXPECT_EQ(addMany, addOne) << "rows and order are written once for the whole batch";
+    EXPECT_LE(addMany, 2u);
+    EXPECT_EQ(listOrder().size(), 81);
+
+    const auto removeOne = removedTogether(one);
+    const auto removeMany = removedTogether(many);
+    EXPECT_EQ(removeMany, removeOne) << "every row goes in one transaction and the order is saved once";
+    EXPECT_LE(removeMany, 2u);
+    EXPECT_TRUE(listOrder().isEmpty());
+    EXPECT_TRUE(storedDownloads().empty());
 }
 
 TEST_F(ManagerRulesTest, RemoveFinishedRemovesOnlyFinishedOnes)

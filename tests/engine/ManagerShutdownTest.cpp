@@ -99,7 +99,7 @@ TEST_F(ManagerShutdownTest, RunningDownloadsAreStoppedTogetherAndEverythingIsSav
         ASSERT_GE(asked, 0) << run;
         EXPECT_LT(asked, firstStopped) << run;
     }
-    EXPECT_EQ(countLines("(Shutting down)"), 4) << "the idle download gets its line too";
+    EXPECT_EQ(countLines("(Shutting down)"), 3) << "only running downloads are stopped and logged";
     EXPECT_EQ(countLines("killing thread by force"), 0);
     EXPECT_EQ(countLines("did not stop"), 0);
     EXPECT_TRUE(logLines()[logLines().size() - 1].contains("Manager shutting down"));

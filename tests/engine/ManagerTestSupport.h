@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 
 // Runs a Manager over a fresh database in a temporary home folder, against the local test server,
 // with every wait shortened.
@@ -233,6 +234,26 @@ protected:
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         }
         return true;
+    }
+
+    // Moves the download's file as the move command does and waits for the result.
+    juce::Result moveAndWait(const juce::String& id, const juce::String& path)
+    {
+        auto result = std::make_shared<std::optional<juce::Result>>();
+        if (!manager->moveDownloadTo(id, path, [result](const juce::Result& outcome) { *result = outcome; }))
+            return juce::Result::fail("the move was refused");
+        if (!eventually([&] { return result->has_value(); }))
+            return juce::Result::fail("the move did not end");
+        return **result;
+    }
+
+    // The database file's change counter: one more for every transaction that changed it.
+    static juce::uint32 databaseChangeCounter()
+    {
+        juce::MemoryBlock header;
+        juce::FileInputStream(Db::getDatabaseFile()).readIntoMemoryBlock(header, 28);
+        const auto* bytes = static_cast<const juce::uint8*>(header.getData());
+        return header.getSize() < 28 ? 0u : juce::ByteOrder::bigEndianInt(bytes + 24);
     }
 
     juce::StringArray logLines() const { return log.getLines(); }

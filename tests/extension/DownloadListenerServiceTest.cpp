@@ -294,3 +294,37 @@ TEST(DownloadListenerService, TheServiceInstanceListensOnTheFixedPort)
     DownloadListener::deleteInstance();
     EXPECT_EQ(DownloadListener::getInstanceWithoutCreating(), nullptr);
 }
+
+// A window that takes a request's answer and never gives it, as one stuck in a long task would.
+class SilentWindow : public juce::MessageListener
+{
+public:
+    void handleMessage(const juce::Message& message) override
+    {
+        if (const auto* add = dynamic_cast<const AddDownloadMessage*>(&message))
+            answers.push_back(add->takeAnswer());
+    }
+
+    std::vector<std::shared_ptr<BrowserAnswer>> answers;
+};
+
+TEST(DownloadListenerService, ALinkNobodyTakesUpInTimeIsLeftToTheBrowser)
+{
+    ListenerHarness harness(0);
+    harness.settings.set("add_downloads_using_defaults", "1");
+    auto options = harness.options(0, nullptr);
+    options.storeTimeout = std::chrono::milliseconds(300);
+    harness.listener = std::make_unique<DownloadListener>(options);
+    SilentWindow window;
+    harness.listener->messageListeners.add(&window);
+    harness.listener->startThread();
+    ASSERT_TRUE(harness.listener->waitUntilListening(static_cast<int>(patience.count())));
+
+    LoopbackClient client("127.0.0.1", harness.listener->getListeningPort());
+    const auto received = exchange(client, rawPost(harness.listener->getListeningPort(), oneLinkBody("https://a.example/f.zip")),
+                                   notTakenReply.size(), std::chrono::seconds(30));
+    EXPECT_EQ(received.bytes, notTakenReply);
+    ASSERT_EQ(window.answers.size(), 1u);
+    EXPECT_FALSE(window.answers[0]->claim()) << "the browser keeps the download, so the window must not take it too";
+    harness.listener->messageListeners.removeAllInstancesOf(&window);
+}

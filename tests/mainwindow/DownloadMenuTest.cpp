@@ -1,3 +1,4 @@
+#include "ErrorNotice.h"
 #include "MainWindowTestSupport.h"
 #include "ViewRows.h"
 #include "ViewTestFixture.h"
@@ -281,6 +282,9 @@ TEST_F(DownloadMenuCommandsTest, RemoveCompletedAndRemoveAllIgnoreFiltersAndRepe
     ASSERT_TRUE(waitUntil([this] { return managerOrder().isEmpty(); }));
 }
 
+// Moves end on the manager's mover thread; a loaded machine may take a while to get there.
+constexpr int moveMilliseconds = 20000;
+
 TEST_F(DownloadMenuCommandsTest, MoveAsksForAFileOrAFolderWithoutOverwriteWarning)
 {
     const auto one = downloadsFolder().getChildFile("one.bin");
@@ -298,7 +302,9 @@ TEST_F(DownloadMenuCommandsTest, MoveAsksForAFileOrAFolderWithoutOverwriteWarnin
     EXPECT_EQ(chooser.getRequests()[0].title, "Move Download");
     EXPECT_EQ(chooser.getRequests()[0].start, one);
     EXPECT_FALSE(chooser.getRequests()[0].warnIfExists);
-    EXPECT_EQ(summary(idOne)->destination, target.getChildFile("renamed.bin").getFullPathName());
+    // The file moves on the manager's mover thread; the record follows once it is there.
+    EXPECT_TRUE(waitUntil([&] { return summary(idOne)->destination == target.getChildFile("renamed.bin").getFullPathName(); },
+                          moveMilliseconds));
     EXPECT_TRUE(target.getChildFile("renamed.bin").existsAsFile());
 
     chooser.queueAnswer(std::nullopt);
@@ -310,8 +316,33 @@ TEST_F(DownloadMenuCommandsTest, MoveAsksForAFileOrAFolderWithoutOverwriteWarnin
 
     chooser.queueAnswer(downloadsFolder());
     table->runMenuCommand(DownloadMenuCommand::move, select({ idOne, idTwo }));
-    EXPECT_EQ(summary(idOne)->destination, downloadsFolder().getChildFile("renamed.bin").getFullPathName());
+    EXPECT_TRUE(waitUntil([&] { return summary(idOne)->destination == downloadsFolder().getChildFile("renamed.bin").getFullPathName(); },
+                          moveMilliseconds));
     EXPECT_EQ(summary(idTwo)->destination, two.getFullPathName());
+}
+
+TEST_F(DownloadMenuCommandsTest, AMoveThatFailsKeepsTheFileAndSaysWhy)
+{
+    juce::StringArray shown;
+    ErrorNotice::setPresenter([&shown](const juce::String& message) {
+        shown.add(message);
+        ErrorNotice::alertClosed();
+    });
+    const auto file = downloadsFolder().getChildFile("kept.bin");
+    ASSERT_TRUE(file.replaceWithText("kept"));
+    const auto id = addFinished("kept.bin");
+
+    chooser.queueAnswer(home.getFolder().getChildFile("no such folder").getChildFile("kept.bin"));
+    table->runMenuCommand(DownloadMenuCommand::move, select({ id }));
+    EXPECT_TRUE(waitUntil([&] { return ! shown.isEmpty(); }, moveMilliseconds));
+    ErrorNotice::setPresenter({});
+
+    ASSERT_EQ(shown.size(), 1);
+    const auto expected = Languages::getInstance()->_get("Error_FileNotMoved").upToFirstOccurrenceOf("{0}", false, false);
+    EXPECT_TRUE(shown[0].startsWith(expected)) << shown[0];
+    EXPECT_TRUE(shown[0].contains("kept.bin")) << shown[0];
+    EXPECT_EQ(summary(id)->destination, file.getFullPathName());
+    EXPECT_EQ(file.loadFileAsString(), "kept");
 }
 
 TEST_F(DownloadMenuCommandsTest, EveryCommandOnADownloadRemovedWhileTheMenuWasOpenTouchesNothing)

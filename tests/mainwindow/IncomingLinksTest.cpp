@@ -5,6 +5,10 @@
 #include "FakeHeldModifierKeys.h"
 #include "LocalPost.h"
 
+#include "BrowserAnswer.h"
+#include "DbStorage.h"
+#include "LogCapture.h"
+
 #include <future>
 
 namespace
@@ -89,8 +93,8 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
     {
         const auto& c = cases[i];
         main.openAddDownloadWindow(requestWith({ c.link }));
+        ASSERT_TRUE(waitUntil([&] { return downloads().size() == i + 1; }, 20000)) << c.what;
         const auto added = downloads();
-        ASSERT_EQ(added.size(), i + 1) << c.what;
         const auto& info = added.back().info;
         EXPECT_EQ(info.source, c.source.isEmpty() ? c.link.url : c.source) << c.what;
         EXPECT_EQ(juce::File(info.destination), downloadsFolder().getChildFile(c.fileName)) << c.what;
@@ -198,27 +202,132 @@ TEST_F(IncomingLinks, DroppedEntriesTakeOnlyLinks)
     EXPECT_EQ(downloads()[0].info.username, "alice");
 }
 
-TEST_F(IncomingLinks, BrowserRequestThroughTheListenerEndsInTheManager)
+// Holds the message thread when the browser's request reaches it, before the main component
+// gets its copy, until the listener waits or has answered; then runs the test's checks.
+class HoldingWindow : public juce::MessageListener
+{
+public:
+    void handleMessage(const juce::Message& message) override
+    {
+        // Left to the main component, which stores the link.
+        if (const auto* add = dynamic_cast<const AddDownloadMessage*>(&message))
+            add->takeAnswer();
+        const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+        while (! waitsOrAnswered() && juce::Time::getMillisecondCounter() < deadline)
+            juce::Thread::sleep(5);
+        whileHeld();
+        held = true;
+    }
+
+    std::function<bool()> waitsOrAnswered;
+    std::function<void()> whileHeld;
+    bool held = false;
+};
+
+TEST_F(IncomingLinks, TheBrowserHearsOfALinkAddedWithoutADialogOnlyOnceItIsStored)
 {
     auto& main = makeComponent();
+    LogCapture log;
+    const juce::String url = "http://127.0.0.1:9/end-to-end.bin";
+    std::future<std::string> reply;
+    const auto replied = [&reply] { return reply.valid() && reply.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    const auto stored = [url] {
+        for (const auto& row : Db::getInstance()->getDownloads())
+            if (row.source == url)
+                return true;
+        return false;
+    };
 
     DownloadListener::Options options;
     options.port = 0;
     options.heldKeys = std::make_shared<FakeHeldModifierKeys>();
-    options.readSetting = [](const juce::String& name) { return name == "intercept_mode" ? juce::String("1") : juce::String(); };
+    options.readSetting = [](const juce::String& name) {
+        return name == "intercept_mode" || name == "add_downloads_using_defaults" ? juce::String("1") : juce::String();
+    };
     auto listenerOwner = std::make_unique<DownloadListener>(options);
     auto& listener = *listenerOwner;
+    HoldingWindow holding;
+    holding.waitsOrAnswered = [&] {
+        return replied() || log.getLines().joinIntoString("\n").contains("Waiting until the window has stored");
+    };
+    holding.whileHeld = [&] {
+        EXPECT_FALSE(replied()) << "the browser was answered while the link was not stored yet";
+        EXPECT_FALSE(stored());
+    };
+    listener.messageListeners.add(&holding);
     listener.messageListeners.add(&main);
     listener.startThread();
     ASSERT_TRUE(listener.waitUntilListening(5000));
     const int port = listener.getListeningPort();
 
     const std::string body = R"({"links":[{"url":"http://127.0.0.1:9/end-to-end.bin"}]})";
-    auto reply = std::async(std::launch::async, [port, body] { return postJsonToLocalPort(port, body); });
+    reply = std::async(std::launch::async, [port, body] { return postJsonToLocalPort(port, body); });
 
-    EXPECT_TRUE(waitUntil([&] { return sources().contains("http://127.0.0.1:9/end-to-end.bin"); }));
+    const auto holdDeadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! holding.held && juce::Time::getMillisecondCounter() < holdDeadline)
+        pump(5);
+    ASSERT_TRUE(holding.held);
+
+    // Released, the main component stores the link, and only then is the browser answered.
+    const auto deadline = juce::Time::getMillisecondCounter() + 20000;
+    while (! replied() && juce::Time::getMillisecondCounter() < deadline)
+        pump(5);
+    ASSERT_TRUE(replied());
+    EXPECT_TRUE(stored());
     const auto answer = reply.get();
     EXPECT_NE(answer.find("true"), std::string::npos) << answer;
+    listener.messageListeners.removeAllInstancesOf(&holding);
     listener.messageListeners.removeAllInstancesOf(&main);
     listenerOwner.reset();
+}
+
+TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
+{
+    auto& main = makeComponent();
+    {
+        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+        auto connection = DbStorage(Db::getDatabaseFile()).open();
+        connection.execute("CREATE TABLE order_writes (n INTEGER)");
+        for (const char* event : { "INSERT", "UPDATE" })
+            connection.execute(std::string("CREATE TRIGGER count_order_") + event + " AFTER " + event
+                               + " ON settings WHEN NEW.key = 'download_order' BEGIN INSERT INTO order_writes VALUES (1); END");
+    }
+    const auto orderWrites = [] {
+        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+        auto connection = DbStorage(Db::getDatabaseFile()).open();
+        auto statement = connection.prepare("SELECT COUNT(*) FROM order_writes");
+        long long count = 0;
+        if (statement.step())
+            statement.read(0, count);
+        return count;
+    };
+
+    std::vector<std::shared_ptr<BrowserAnswer>> answers;
+    for (const char* url : { "http://a.example/1.bin", "http://a.example/2.bin", "http://a.example/3.bin" })
+    {
+        answers.push_back(std::make_shared<BrowserAnswer>());
+        main.postMessage(new AddDownloadMessage(requestWith({ makeLink(url) }), answers.back()));
+    }
+    ASSERT_TRUE(waitUntil([&] { return downloads().size() == 3; }, 20000));
+    EXPECT_EQ(orderWrites(), 1) << "one batch for the links of one turn";
+    for (auto& answer : answers)
+        EXPECT_TRUE(answer->waitForAnswer(std::chrono::milliseconds(0), {}));
+    EXPECT_EQ(toasts.shown.size(), 3u);
+
+    // A row that cannot be stored is no success for the browser.
+    {
+        DatabaseBlock block;
+        auto failing = std::make_shared<BrowserAnswer>();
+        main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/4.bin") }), failing));
+        ASSERT_TRUE(waitUntil([&] { return downloads().size() == 4; }, 20000));
+        EXPECT_FALSE(failing->waitForAnswer(std::chrono::milliseconds(0), {}));
+    }
+
+    // The browser was told to keep the download (the wait ran out): the link is not added too.
+    auto late = std::make_shared<BrowserAnswer>();
+    EXPECT_FALSE(late->waitForAnswer(std::chrono::milliseconds(0), {}));
+    LogCapture log;
+    main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/late.bin") }), late));
+    ASSERT_TRUE(waitUntil([&] { return log.getLines().joinIntoString("\n").contains("left to the browser"); }, 20000));
+    EXPECT_FALSE(sources().contains("http://a.example/late.bin"));
 }

@@ -120,10 +120,10 @@ protected:
         return ids;
     }
 
-    // Runs the message loop until the condition holds or two seconds pass.
-    static bool waitUntil(const std::function<bool()>& condition)
+    // Runs the message loop until the condition holds or the time (two seconds unless given) passes.
+    static bool waitUntil(const std::function<bool()>& condition, int milliseconds = 2000)
     {
-        for (int i = 0; i < 400 && ! condition(); ++i)
+        for (int i = 0; i < milliseconds / 5 && ! condition(); ++i)
             juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
         return condition();
     }

@@ -9,7 +9,7 @@ const std::vector<std::string>& Vocabulary::lookedUpKeys()
         "Add_Referer", "Alerts_NewDownload", "Alerts_UrlDetected", "App_Title", "Button_Add",
         "Button_BrowserSetup", "Button_Cancel", "Button_Close", "Button_OK", "Command_Exit", "Context_CheckForUpdates",
         "Context_ExitTX", "Context_ShowTX", "DownloadError_CantWriteToDestination", "DownloadError_HttpError",
-        "DownloadError_InsufficientDiskSpace", "Error_WindowStateNotSaved", "DownloadList_Downloaded", "DownloadList_ETA",
+        "DownloadError_InsufficientDiskSpace", "Error_WindowStateNotSaved", "Error_FileNotMoved", "DownloadList_Downloaded", "DownloadList_ETA",
         "DownloadList_Filename", "DownloadList_Progress", "DownloadList_Resume", "DownloadList_Size",
         "DownloadList_Speed", "DownloadList_Status", "Download_Added", "Download_Complete", "Download_DestInvalid", "Download_Failed",
         "Download_Multiple", "Download_MultipleUrls", "Download_Queue", "Download_Referer",
