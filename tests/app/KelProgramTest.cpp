@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 
 namespace
@@ -100,50 +101,12 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
     return false;
 }
 
-bool hasViewableWindowOfClass(Display* display, Window window, const char* className)
+// The first viewable window below window (itself included) that matches, or 0.
+Window findViewableWindow(Display* display, Window window, const std::function<bool(Window)>& matches)
 {
     XWindowAttributes attributes {};
-    XClassHint hint {};
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable
-        && XGetClassHint(display, window, &hint))
-    {
-        const bool matches = hint.res_class != nullptr && std::string(hint.res_class) == className;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        if (matches)
-            return true;
-    }
-
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    bool found = false;
-    if (XQueryTree(display, window, &root, &parent, &children, &count))
-    {
-        for (unsigned int i = 0; i < count && ! found; ++i)
-            found = hasViewableWindowOfClass(display, children[i], className);
-        if (children != nullptr)
-            XFree(children);
-    }
-    return found;
-}
-
-// The viewable window with this name, or 0.
-Window findViewableWindowNamed(Display* display, Window window, const juce::String& name)
-{
-    XWindowAttributes attributes {};
-    XTextProperty windowName {};
-    // The framework names its windows in UTF-8, which XFetchName does not read.
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable
-        && XGetWMName(display, window, &windowName) && windowName.value != nullptr)
-    {
-        const bool matches = juce::String::fromUTF8(reinterpret_cast<const char*>(windowName.value),
-                                                    static_cast<int>(windowName.nitems))
-                          == name;
-        XFree(windowName.value);
-        if (matches)
-            return window;
-    }
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable && matches(window))
+        return window;
 
     Window root = 0, parent = 0;
     Window* children = nullptr;
@@ -152,11 +115,40 @@ Window findViewableWindowNamed(Display* display, Window window, const juce::Stri
     if (XQueryTree(display, window, &root, &parent, &children, &count))
     {
         for (unsigned int i = 0; i < count && found == 0; ++i)
-            found = findViewableWindowNamed(display, children[i], name);
+            found = findViewableWindow(display, children[i], matches);
         if (children != nullptr)
             XFree(children);
     }
     return found;
+}
+
+bool hasViewableWindowOfClass(Display* display, Window window, const char* className)
+{
+    return findViewableWindow(display, window, [&](Window candidate) {
+               XClassHint hint {};
+               if (! XGetClassHint(display, candidate, &hint))
+                   return false;
+               const bool matches = hint.res_class != nullptr && std::string(hint.res_class) == className;
+               XFree(hint.res_name);
+               XFree(hint.res_class);
+               return matches;
+           })
+        != 0;
+}
+
+Window findViewableWindowNamed(Display* display, Window window, const juce::String& name)
+{
+    return findViewableWindow(display, window, [&](Window candidate) {
+        // The framework names its windows in UTF-8, which XFetchName does not read.
+        XTextProperty windowName {};
+        if (! XGetWMName(display, candidate, &windowName) || windowName.value == nullptr)
+            return false;
+        const bool matches = juce::String::fromUTF8(reinterpret_cast<const char*>(windowName.value),
+                                                    static_cast<int>(windowName.nitems))
+                          == name;
+        XFree(windowName.value);
+        return matches;
+    });
 }
 
 // Answers the window with this name with Return, as a user would, and waits until it has
