@@ -1,6 +1,7 @@
 #include "AppLifecycle.h"
 
 #include "Db.h"
+#include "Languages.h"
 
 AppLifecycle::AppLifecycle(Steps stepsToUse) : steps(std::move(stepsToUse))
 {
@@ -42,9 +43,8 @@ AppLifecycle::StartResult AppLifecycle::start(const juce::String& commandLine)
     }
     catch (...)
     {
-        const juce::String message = "Start-up failed for an unknown reason";
-        juce::Logger::writeToLog(message);
-        steps.showStartupError(message);
+        juce::Logger::writeToLog("Start-up failed for an unknown reason");
+        steps.showStartupError(Languages::getInstance()->_get("Error_Unknown"));
     }
     steps.quit(1);
     return StartResult::failed;
@@ -62,8 +62,9 @@ AppLifecycle::StartResult AppLifecycle::startServices()
     {
         if (! steps.askToRetryKeyStore())
         {
-            steps.quit(0);
-            return StartResult::quitRequested;
+            // The program could not start: whatever started it learns so from the status.
+            steps.quit(1);
+            return StartResult::keyStoreRefused;
         }
     }
 
@@ -82,11 +83,19 @@ AppLifecycle::StartResult AppLifecycle::startServices()
 
 juce::String AppLifecycle::describeStartupError(const std::exception& error)
 {
+    auto* languages = Languages::getInstance();
+    const auto reason = juce::String::fromUTF8(error.what());
+    juce::File databaseFile;
     if (const auto* initError = dynamic_cast<const DbInitError*>(&error))
-        return initError->describe();
-    if (dynamic_cast<const DbError*>(&error) != nullptr)
-        return DbInitError(error.what(), Db::getDatabaseFile()).describe();
-    return juce::String::fromUTF8(error.what());
+        databaseFile = initError->getFile();
+    else if (dynamic_cast<const DbError*>(&error) != nullptr)
+        databaseFile = Db::getDatabaseFile();
+    else
+        return languages->_get("Error_StartupFailed").replace("{0}", reason);
+
+    return languages->_get("Error_DatabaseNotOpened")
+        .replace("{0}", databaseFile.getFullPathName().quoted())
+        .replace("{1}", reason);
 }
 
 void AppLifecycle::anotherInstanceStarted()

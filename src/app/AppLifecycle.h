@@ -48,8 +48,9 @@ public:
     enum class StartResult
     {
         started,
-        quitRequested, // "/install" or Exit in the key-store alert; status 0
-        failed         // a step raised; the error was shown and the status is 1
+        quitRequested,   // "/install"; status 0
+        keyStoreRefused, // Exit in the key-store alert; status 1
+        failed           // a step raised; the error was shown and the status is 1
     };
 
     explicit AppLifecycle(Steps steps);
@@ -67,7 +68,8 @@ public:
     // The installer passes this; the program then quits before starting anything.
     static bool isInstallerLaunch(const juce::String& commandLine);
 
-    // What the start-up alert says for an error raised by a step.
+    // What the start-up alert says for an error raised by a step, in the user's language: a
+    // database error names the database file and SQLite's reason.
     static juce::String describeStartupError(const std::exception& error);
 
 private:

@@ -100,6 +100,17 @@ void KELWindow::showAndActivate()
     WindowActivation::showAndActivate(*this);
 }
 
+bool KELWindow::keyPressed(const juce::KeyPress& key)
+{
+    // Command is Ctrl on Linux.
+    if (key == juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0))
+    {
+        quit();
+        return true;
+    }
+    return juce::DocumentWindow::keyPressed(key);
+}
+
 void KELWindow::visibilityChanged()
 {
     if (! startingMinimised)

@@ -25,7 +25,7 @@ public:
     {
         ProcessType* processType = nullptr; // none: the desktop's own
         TrayHost* trayHost = nullptr;       // none: the desktop's own
-        // What the tray menu's Exit does; none: asks the running application to quit.
+        // What the tray menu's Exit and Ctrl+Q do; none: asks the running application to quit.
         std::function<void()> quit;
     };
 
@@ -40,6 +40,10 @@ public:
     // Makes the window visible and brings it to the user (second launch, tray menu, a click on a
     // notification).
     void showAndActivate();
+
+    // Ctrl+Q quits, as the application menu's Quit does where there is one; a key no component
+    // inside took reaches the window.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     void visibilityChanged() override;
     void resized() override;

@@ -64,7 +64,10 @@ void KelApplication::initialise(const juce::String& commandLine)
     if (! claimSingleInstance(commandLine))
         return;
 
-    terminationSignals = std::make_unique<TerminationSignals>([this] { systemRequestedQuit(); });
+    // Absorbed to the very end: the framework's own clean-up and the exit still follow the
+    // application object, and a late SIGTERM there would turn a clean exit into a kill.
+    terminationSignals = std::make_unique<TerminationSignals>([this] { systemRequestedQuit(); },
+                                                              TerminationSignals::Afterwards::absorbed);
     lifecycle.start(commandLine);
 }
 

@@ -1,12 +1,20 @@
 #include "StartupAlerts.h"
 
+#include "FileKeyStore.h"
 #include "Languages.h"
 
-std::unique_ptr<juce::AlertWindow> StartupAlerts::createKeyStoreAlert()
+juce::String StartupAlerts::describeKeyStoreFailure(const juce::File& keyFile)
+{
+    return Languages::getInstance()->_get("KeyFileError_Body").replace("{0}", keyFile.getFullPathName().quoted());
+}
+
+// The key is kept in a file of the user's own here, not in a key chain, so the alert speaks of
+// that file; only its buttons are the key chain's.
+std::unique_ptr<juce::AlertWindow> StartupAlerts::createKeyStoreAlert(const juce::File& keyFile)
 {
     auto* languages = Languages::getInstance();
-    auto alert = std::make_unique<juce::AlertWindow>(languages->_get("KeychainError_Title"),
-                                                     languages->_get("KeychainError_Body"),
+    auto alert = std::make_unique<juce::AlertWindow>(languages->_get("KeyFileError_Title"),
+                                                     describeKeyStoreFailure(keyFile),
                                                      juce::MessageBoxIconType::NoIcon);
     alert->addButton(languages->_get("KeychainError_Retry"), 1, juce::KeyPress(juce::KeyPress::returnKey));
     alert->addButton(languages->_get("KeychainError_Exit"), 0, juce::KeyPress(juce::KeyPress::escapeKey));
@@ -27,7 +35,9 @@ std::unique_ptr<juce::AlertWindow> StartupAlerts::createStartupErrorAlert(const 
 
 bool StartupAlerts::askToRetryKeyStore()
 {
-    return createKeyStoreAlert()->runModalLoop() == 1;
+    const auto keyFile = FileKeyStore::getDefaultFile();
+    juce::Logger::writeToLog("Unable to read or store the database key in " + keyFile.getFullPathName().quoted());
+    return createKeyStoreAlert(keyFile)->runModalLoop() == 1;
 }
 
 void StartupAlerts::showStartupError(const juce::String& message)

@@ -21,6 +21,13 @@
 
 namespace
 {
+// The stored "Command" choice is read as the Super key where keyboards have no Command key.
+#if JUCE_MAC
+constexpr const char* commandKeyLabel = "Command";
+#else
+constexpr const char* commandKeyLabel = "Super";
+#endif
+
 // The setting each storing field shows; "" for fields that store nothing.
 const char* keyOf(int fieldId)
 {
@@ -124,7 +131,7 @@ void AppSettings::addFields(Manager& manager)
              new ComboFormValue(languages->_get("Monitor_InterceptKey"), {},
                                 { { "Alt", Settings::altKey },
                                   { "Ctrl", Settings::ctrlKey },
-                                  { "Command", Settings::commandKey },
+                                  { commandKeyLabel, Settings::commandKey },
                                   { "Shift", Settings::shiftKey } }));
     ++currentSection;
     addValue(maxConcurrentDownloads,

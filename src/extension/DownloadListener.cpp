@@ -6,8 +6,6 @@
 #include "Settings.h"
 #include "X11HeldModifierKeys.h"
 
-#include <iostream>
-
 JUCE_IMPLEMENT_SINGLETON(DownloadListener)
 
 const char* const DownloadListener::takenJson = "{\"Success\":true,\"Data\":null}";
@@ -149,8 +147,10 @@ void DownloadListener::run()
     }
     catch (const std::exception& e)
     {
-        // Typically the port is in use; the program goes on without the extension service.
-        std::cerr << e.what() << std::endl;
+        // Typically the port is in use; the program goes on without the extension service. The
+        // log viewer shows it, so the user can find why the browser extension gets no answer.
+        writeLog("Unable to listen on " + juce::String(listenAddress) + ":" + juce::String(options.port) + ": "
+                 + juce::String::fromUTF8(e.what()));
     }
     listeningOrEnded.signal();
 }

@@ -2,6 +2,20 @@
 
 #include "LocalHttpConnection.h"
 
+#include <fcntl.h>
+
+namespace
+{
+// Asio opens its sockets without close-on-exec; a program started from kel would otherwise keep
+// the port, and the next kel could not listen on it.
+void closeOnExec(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFD);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFD, flags | FD_CLOEXEC);
+}
+}
+
 LocalHttpServer::LocalHttpServer(Config configToUse, Handler handlerToUse, RefusalLog refusalLogToUse)
     : config(std::move(configToUse)),
       handler(std::move(handlerToUse)),
@@ -33,6 +47,7 @@ void LocalHttpServer::listen()
     try
     {
         acceptor.open(endpoint.protocol());
+        closeOnExec(acceptor.native_handle());
         acceptor.set_option(asio::socket_base::reuse_address(config.reuseAddress));
         acceptor.bind(endpoint);
         acceptor.listen();
@@ -98,6 +113,7 @@ void LocalHttpServer::onAccepted(const asio::error_code& error, asio::ip::tcp::s
     }
     else
     {
+        closeOnExec(socket.native_handle());
         auto connection = std::make_shared<LocalHttpConnection>(std::move(socket), *this);
         connections.insert(connection);
         connection->begin();

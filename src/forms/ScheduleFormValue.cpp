@@ -1,9 +1,8 @@
 #include "ScheduleFormValue.h"
 
-#include "DbError.h"
-#include "ErrorNotice.h"
 #include "Languages.h"
 #include "Scheduler.h"
+#include "SettingWrite.h"
 #include "Settings.h"
 
 namespace
@@ -220,13 +219,6 @@ void ScheduleFormValue::buttonClicked(juce::Button* button)
 
 void ScheduleFormValue::storeAsDefault()
 {
-    try
-    {
-        Settings::set("default_schedule", getStringValue());
-    }
-    catch (const DbError& error)
-    {
-        // Out of a button callback the error would end the program; the toggle keeps its state.
-        ErrorNotice::show(error.what());
-    }
+    // Out of a button callback the error would end the program; the toggle keeps its state.
+    SettingWrite::run([this] { Settings::set("default_schedule", getStringValue()); });
 }

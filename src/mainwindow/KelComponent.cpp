@@ -79,6 +79,7 @@ KelComponent::~KelComponent()
     stopTimer();
     layoutSettle.flush();
     logViewer.reset();
+    updateWindow.reset();
     authWindow.reset();
     settingsWindow.reset();
     addDownloadWindow.reset();
@@ -651,16 +652,17 @@ void KelComponent::onNewVersionAvailable(Updater::Info* info, bool manual)
 
 void KelComponent::askAboutUpdate(const Updater::Info& info)
 {
-    // The question and the update window run nested loops in which anything may happen, also
-    // the end of this component: only a still-living component is touched afterwards.
+    // The question runs a nested loop in which anything may happen, also the end of this
+    // component: only a still-living component is touched afterwards.
     juce::Component::SafePointer<KelComponent> self(this);
     updateInteractionOpen = true;
     const int choice = services.prompts.askToUpdate();
     if (self == nullptr)
         return;
+    updateInteractionOpen = false;
 
     if (choice == UpdateChoice::updateNow)
-        runUpdateWindow(info);
+        openUpdateWindow(info);
     else if (choice == UpdateChoice::skipVersion)
     {
         try
@@ -672,15 +674,16 @@ void KelComponent::askAboutUpdate(const Updater::Info& info)
             ErrorNotice::show(juce::String::fromUTF8(error.what()));
         }
     }
-
-    if (self != nullptr)
-        updateInteractionOpen = false;
 }
 
-void KelComponent::runUpdateWindow(const Updater::Info& info)
+void KelComponent::openUpdateWindow(const Updater::Info& info)
 {
-    // Held here, not by the component: the window must outlive its own modal loop even when the
-    // component goes meanwhile.
-    DownloadUpdate window(info, services.updateEnvironment);
-    window.runThread(juce::Thread::Priority::normal);
+    // Without a loop of its own the window leaves every quit to the program's one loop, whose
+    // shut-down then destroys the window with this component.
+    updateInteractionOpen = true;
+    updateWindow = std::make_unique<DownloadUpdate>(info, services.updateEnvironment);
+    updateWindow->open([this] {
+        updateInteractionOpen = false;
+        updateWindow.reset();
+    });
 }

@@ -22,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+class DownloadUpdate;
+
 // The content of the main window: the top toolbar, the search box, the download views (a list
 // and a table, one shown at a time) and the queue footer. It keeps the toolbar in step with the
 // selection, shows the total speed, watches the clipboard for links, takes the links the browser
@@ -149,7 +151,7 @@ private:
     void openWaitingDialogs();
 
     void askAboutUpdate(const Updater::Info& info);
-    void runUpdateWindow(const Updater::Info& info);
+    void openUpdateWindow(const Updater::Info& info);
 
     void showToast(const juce::String& titleKey, const juce::String& message, Toasts::Icon icon,
                    std::function<void(KelComponent&)> onClick);
@@ -174,6 +176,7 @@ private:
     std::unique_ptr<DialogComponent> settingsWindow;
     std::unique_ptr<DialogComponent> authWindow;
     std::unique_ptr<LogViewer> logViewer;
+    std::unique_ptr<DownloadUpdate> updateWindow; // while open; destroying it stops the download
     // While the update question or the update window is open, another check's result is dropped.
     bool updateInteractionOpen = false;
 

@@ -61,7 +61,8 @@ bool takePendingBytes(int fd)
 }
 }
 
-TerminationSignals::TerminationSignals(std::function<void()> callback) : onRequest(std::move(callback))
+TerminationSignals::TerminationSignals(std::function<void()> callback, Afterwards afterwardsToUse)
+    : onRequest(std::move(callback)), afterwards(afterwardsToUse)
 {
     readFd = signalReadFd();
     if (readFd < 0)
@@ -79,7 +80,11 @@ TerminationSignals::~TerminationSignals()
 {
     if (readFd < 0)
         return;
-    setHandler(SIG_DFL);
+    // An absorbing handler stays: it only writes to the pipe, which lives as long as the process
+    // and which nobody reads any more (a full pipe drops the byte). Handlers are reset on exec, so
+    // no program started later inherits it.
+    if (afterwards == Afterwards::defaultAction)
+        setHandler(SIG_DFL);
     juce::LinuxEventLoop::unregisterFdCallback(readFd);
 }
 

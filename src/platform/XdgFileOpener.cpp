@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <string>
@@ -55,8 +56,17 @@ bool XdgFileOpener::launch(const juce::String& programName, const juce::StringAr
         argv.push_back(text.data());
     argv.push_back(nullptr);
 
+    // The program may outlive kel (a viewer, a browser, an installer): any descriptor it
+    // inherited beyond the standard three would keep kel's sockets and files open, the browser
+    // extension's port among them.
+    posix_spawn_file_actions_t actions;
+    if (posix_spawn_file_actions_init(&actions) != 0)
+        return false;
     pid_t child = 0;
-    if (posix_spawnp(&child, texts.front().c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    const bool started = posix_spawn_file_actions_addclosefrom_np(&actions, STDERR_FILENO + 1) == 0
+                      && posix_spawnp(&child, texts.front().c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    if (!started)
         return false;
 
     std::thread([child] {

@@ -15,7 +15,8 @@ public:
     bool revealFile(const juce::File& file) override;
     bool openWebAddress(const juce::String& url) override;
 
-    // Starts program with the arguments and returns at once; the child is reaped on a detached
+    // Starts program with the arguments and returns at once, handing it standard input, output
+    // and error and no other descriptor; the child is reaped on a detached
     // thread so it never lingers as a zombie. False when it could not be started.
     static bool launch(const juce::String& program, const juce::StringArray& arguments);
 

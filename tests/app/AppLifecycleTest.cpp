@@ -3,6 +3,8 @@
 #include "AppLifecycle.h"
 #include "Db.h"
 #include "DownloadListener.h"
+#include "EmbeddedLanguagePacks.h"
+#include "Languages.h"
 #include "LogCapture.h"
 #include "Manager.h"
 #include "ProgramServices.h"
@@ -149,8 +151,8 @@ TEST(AppLifecycle, ExitInKeyStoreAlertStartsNothingFurtherButShutDownStillRuns)
     AppLifecycle lifecycle(recorder.make());
     LogCapture log;
 
-    EXPECT_EQ(lifecycle.start(""), AppLifecycle::StartResult::quitRequested);
-    EXPECT_EQ(recorder.quitCodes, std::vector<int> { 0 });
+    EXPECT_EQ(lifecycle.start(""), AppLifecycle::StartResult::keyStoreRefused);
+    EXPECT_EQ(recorder.quitCodes, std::vector<int> { 1 }) << "the program did not start";
     for (const auto* step : { "initManager", "startListener", "createWindow" })
         EXPECT_FALSE(recorder.called(step)) << step;
 
@@ -218,12 +220,38 @@ TEST(AppLifecycle, FailingStepIsShownAndQuitsWithStatusOneWithoutStartingLaterSt
     }
 }
 
-TEST(AppLifecycle, ManagerDatabaseErrorNamesTheDatabaseFile)
+// The start-up alert speaks the user's language, as its title does; a database error names the
+// file and SQLite's reason.
+TEST(AppLifecycle, StartupErrorIsTranslatedAndADatabaseErrorNamesTheFile)
 {
     ScopedTemporaryHome home;
-    const auto message = AppLifecycle::describeStartupError(DbError("disk I/O error"));
-    EXPECT_TRUE(message.contains(Db::getDatabaseFile().getFullPathName())) << message;
-    EXPECT_TRUE(message.contains("disk I/O error")) << message;
+    EmbeddedLanguagePacks::registerAll();
+    auto* languages = Languages::getInstance();
+    const auto otherFile = juce::File("/tmp/x/kel.db");
+    struct Case
+    {
+        std::function<juce::String()> describe;
+        const char* key;
+        juce::String expected;
+    };
+    const std::vector<Case> cases {
+        { [&] { return AppLifecycle::describeStartupError(DbInitError("file is not a database", otherFile)); },
+          "Error_DatabaseNotOpened",
+          languages->_get("Error_DatabaseNotOpened").replace("{0}", otherFile.getFullPathName().quoted())
+              .replace("{1}", "file is not a database") },
+        { [] { return AppLifecycle::describeStartupError(DbError("disk I/O error")); }, "Error_DatabaseNotOpened",
+          languages->_get("Error_DatabaseNotOpened").replace("{0}", Db::getDatabaseFile().getFullPathName().quoted())
+              .replace("{1}", "disk I/O error") },
+        { [] { return AppLifecycle::describeStartupError(std::runtime_error("no thread")); }, "Error_StartupFailed",
+          languages->_get("Error_StartupFailed").replace("{0}", "no thread") },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_NE(languages->_get(c.key), c.key) << "the pack has it";
+        EXPECT_EQ(c.describe(), c.expected) << c.key;
+    }
+    EXPECT_TRUE(cases[1].expected.contains(Db::getDatabaseFile().getFullPathName()));
+    Languages::deleteInstance();
 }
 
 TEST(AppLifecycle, ShutDownStopsTheListenerBeforeTheWindowAndTheManagerBeforeTheDatabase)

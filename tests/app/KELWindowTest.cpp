@@ -55,7 +55,7 @@ protected:
         KELWindow::Environment environment;
         environment.processType = &processType;
         environment.trayHost = &trayHost;
-        environment.quit = [] {};
+        environment.quit = [this] { ++quitRequests; };
         return std::make_unique<KELWindow>(
             "kel", [this](juce::DocumentWindow&) { return std::make_unique<CountedContent>(content); }, environment);
     }
@@ -66,6 +66,7 @@ protected:
     FakeProcessType processType;
     FakeTrayHost trayHost { false };
     juce::StringArray notices;
+    int quitRequests = 0;
 };
 
 TEST_F(KELWindowTest, ContentIsBuiltOnceWithTheWindowAndDeletedWithIt)
@@ -200,6 +201,42 @@ TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
     EXPECT_TRUE(withoutTray->isVisible());
     EXPECT_TRUE(withoutTray->isMinimised());
     EXPECT_EQ(withoutTray->getTaskbarComponent(), nullptr);
+}
+
+// Without an application menu, Ctrl+Q in the window is the way to quit that needs no tray; typed
+// into a text field inside, it quits as well.
+TEST_F(KELWindowTest, CtrlQQuitsAndOtherKeysDoNot)
+{
+    KEL_REQUIRE_DISPLAY();
+    auto window = makeWindow(false);
+    waitUntilMapped(*window);
+    juce::TextEditor field;
+    field.setBounds(0, 0, 200, 24);
+    window->getContentComponent()->addAndMakeVisible(field);
+    field.grabKeyboardFocus();
+    ASSERT_TRUE(field.hasKeyboardFocus(false));
+    auto* peer = window->getPeer();
+    ASSERT_NE(peer, nullptr);
+
+    struct Case
+    {
+        juce::KeyPress key;
+        int quits;
+    };
+    const Case cases[] = {
+        { juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0), 1 },
+        { juce::KeyPress('q', juce::ModifierKeys::noModifiers, 'q'), 0 },
+        { juce::KeyPress('w', juce::ModifierKeys::ctrlModifier, 0), 0 },
+        { juce::KeyPress('q', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0), 0 },
+        { juce::KeyPress('q', juce::ModifierKeys::altModifier, 0), 0 },
+    };
+    for (const auto& c : cases)
+    {
+        quitRequests = 0;
+        peer->handleKeyPress(c.key);
+        EXPECT_EQ(quitRequests, c.quits) << c.key.getTextDescription();
+    }
+    EXPECT_EQ(field.getText(), "q") << "a plain q is typed, not taken";
 }
 
 TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)

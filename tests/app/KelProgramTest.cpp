@@ -12,12 +12,15 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <functional>
 #include <optional>
 
 namespace
@@ -99,32 +102,91 @@ bool waitFor(const std::function<bool()>& condition, int milliseconds)
     return false;
 }
 
-bool hasViewableWindowOfClass(Display* display, Window window, const char* className)
+// The first viewable window below window (itself included) that matches, or 0.
+Window findViewableWindow(Display* display, Window window, const std::function<bool(Window)>& matches)
 {
     XWindowAttributes attributes {};
-    XClassHint hint {};
-    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable
-        && XGetClassHint(display, window, &hint))
-    {
-        const bool matches = hint.res_class != nullptr && std::string(hint.res_class) == className;
-        XFree(hint.res_name);
-        XFree(hint.res_class);
-        if (matches)
-            return true;
-    }
+    if (XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable && matches(window))
+        return window;
 
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    bool found = false;
+    Window found = 0;
     if (XQueryTree(display, window, &root, &parent, &children, &count))
     {
-        for (unsigned int i = 0; i < count && ! found; ++i)
-            found = hasViewableWindowOfClass(display, children[i], className);
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+            found = findViewableWindow(display, children[i], matches);
         if (children != nullptr)
             XFree(children);
     }
     return found;
+}
+
+bool hasViewableWindowOfClass(Display* display, Window window, const char* className)
+{
+    return findViewableWindow(display, window, [&](Window candidate) {
+               XClassHint hint {};
+               if (! XGetClassHint(display, candidate, &hint))
+                   return false;
+               const bool matches = hint.res_class != nullptr && std::string(hint.res_class) == className;
+               XFree(hint.res_name);
+               XFree(hint.res_class);
+               return matches;
+           })
+        != 0;
+}
+
+Window findViewableWindowNamed(Display* display, Window window, const juce::String& name)
+{
+    return findViewableWindow(display, window, [&](Window candidate) {
+        // The framework names its windows in UTF-8, which XFetchName does not read.
+        XTextProperty windowName {};
+        if (! XGetWMName(display, candidate, &windowName) || windowName.value == nullptr)
+            return false;
+        const bool matches = juce::String::fromUTF8(reinterpret_cast<const char*>(windowName.value),
+                                                    static_cast<int>(windowName.nitems))
+                          == name;
+        XFree(windowName.value);
+        return matches;
+    });
+}
+
+// Answers the window with this name with Return, as a user would, and waits until it has
+// closed; false when it never showed or never closed. The window may take the key only some time
+// after it has the focus, so Return is pressed again while it stays open, at long intervals: the
+// window that follows must not get a second press meant for this one.
+bool answerWithReturn(const juce::String& windowName)
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    bool shown = false;
+    bool closed = false;
+    auto lastPress = juce::Time::getMillisecondCounter() - 10000;
+    for (int i = 0; i < 1200 && ! closed; ++i)
+    {
+        const Window window = findViewableWindowNamed(display, DefaultRootWindow(display), windowName);
+        closed = shown && window == 0;
+        shown = shown || window != 0;
+        Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(display, &focus, &revert);
+        if (window != 0 && focus != window)
+            XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        else if (window != 0 && juce::Time::getMillisecondCounter() - lastPress > 5000)
+        {
+            const auto keycode = XKeysymToKeycode(display, XK_Return);
+            XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+            XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+            lastPress = juce::Time::getMillisecondCounter();
+        }
+        XSync(display, False);
+        if (! closed)
+            juce::Thread::sleep(50);
+    }
+    XCloseDisplay(display);
+    return closed;
 }
 
 bool kelWindowIsMapped()
@@ -192,6 +254,41 @@ TEST_F(KelProgramTest, InstallerLaunchExitsAtOnceWithoutADatabase)
     EXPECT_FALSE(output().contains("Starting Olvex Download Manager!"));
 }
 
+// Without a display kel says why in one line and ends before it writes anything: no database,
+// no log, no single-instance lock.
+TEST_F(KelProgramTest, WithoutADisplayItSaysSoAndTouchesNothing)
+{
+    struct Case
+    {
+        std::optional<std::string> display;
+        const char* reason;
+    };
+    const Case cases[] = {
+        { std::nullopt, "DISPLAY is not set" },
+        { std::string(":4711"), "cannot open display \":4711\"" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        const auto emptyHome = home.getFolder().getChildFile("home-" + juce::String(c.display ? "unreachable" : "unset"));
+        ASSERT_TRUE(emptyHome.createDirectory());
+        ScopedEnvironmentVariable homeVariable("HOME", emptyHome.getFullPathName().toStdString());
+        ScopedEnvironmentVariable displayVariable("DISPLAY", c.display);
+        errors.deleteFile();
+
+        KelProcess kel({}, errors);
+        EXPECT_EQ(kel.waitForExit(20000), std::optional<int>(1)) << output();
+        // One line on standard error (a debug build's framework prints its version on standard
+        // output first).
+        EXPECT_TRUE(output().endsWith("\nkel needs an X11 display: " + juce::String(c.reason) + "\n")
+                    || output() == "kel needs an X11 display: " + juce::String(c.reason) + "\n")
+            << output();
+        EXPECT_EQ(output().indexOf("kel needs"), output().lastIndexOf("kel needs")) << output();
+        EXPECT_EQ(emptyHome.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 0); // hidden ones too
+        EXPECT_EQ(runtime.getNumberOfChildFiles(juce::File::findFilesAndDirectories, "*"), 0);
+    }
+}
+
 TEST_F(KelProgramTest, SecondLaunchShowsTheRunningWindowAndSigtermSavesEverything)
 {
     KEL_REQUIRE_DISPLAY();
@@ -240,9 +337,10 @@ TEST_F(KelProgramTest, FurtherTerminationSignalsDuringShutDownDoNotCutItShort)
     KelProcess kel({}, errors);
     ASSERT_TRUE(waitFor([&] { return output().contains("Starting extension service"); }, 30000)) << output();
 
-    // A session that ends sends SIGHUP and SIGTERM, sometimes more than once; keep sending until
-    // the manager is saving, as a second signal would arrive.
-    for (int i = 0; i < 30000 && ! kel.hasEnded() && ! output().contains("Manager shutting down"); ++i)
+    // A session that ends sends SIGHUP and SIGTERM, sometimes more than once; keep sending
+    // through the whole shut-down, the framework's clean-up after the manager's save included,
+    // until the process has ended.
+    for (int i = 0; i < 30000 && ! kel.hasEnded(); ++i)
     {
         kel.terminate();
         kel.hangUp();
@@ -254,6 +352,63 @@ TEST_F(KelProgramTest, FurtherTerminationSignalsDuringShutDownDoNotCutItShort)
     Db::init();
     EXPECT_EQ(Db::getInstance()->getDownloads().size(), (size_t) seeded.downloadIds.size());
     Db::deleteInstance();
+}
+
+// A self-update ends the program: once the installer is opened, or when SIGTERM arrives while
+// it downloads. Both go through the one shut-down, which saves the downloads.
+TEST_F(KelProgramTest, SelfUpdateEndsTheProgramWhenOpenedOrTerminated)
+{
+    KEL_REQUIRE_DISPLAY();
+    for (const bool terminated : { false, true })
+    {
+        SCOPED_TRACE(terminated ? "SIGTERM during the download" : "installer opened");
+        errors.deleteFile();
+        Db::init();
+        Settings::set("hide_main_window_on_startup", "1"); // the question is the only window shown
+        Db::deleteInstance();
+
+        TestHttpServer server;
+        TestHttpServer::File installer;
+        installer.size = 20000;
+        if (terminated)
+            installer.stallAfterBytes = 10000; // until the client goes away
+        server.serveFile("/kel-999.deb", installer);
+        TestHttpServer::Text feedText;
+        feedText.body = R"({"version": 999, "urls": {"linux": ")" + server.url("/kel-999.deb") + R"("}})";
+        server.serveText("/downloads/update.json", feedText);
+        ScopedEnvironmentVariable feedBase("KEL_UPDATE_FEED_BASE", server.url(""));
+
+        // The desktop's opener, as kel finds it on PATH, records what it was given.
+        const auto bin = home.getFolder().getChildFile("bin");
+        bin.createDirectory();
+        const auto openedRecord = home.getFolder().getChildFile("opened.txt");
+        openedRecord.deleteFile();
+        const auto opener = bin.getChildFile("xdg-open");
+        opener.replaceWithText("#!/bin/sh\nprintf '%s\\n' \"$1\" > '" + openedRecord.getFullPathName() + "'\n", false, false, "\n");
+        opener.setExecutePermission(true);
+        ScopedEnvironmentVariable path("PATH", (bin.getFullPathName() + ":" + juce::SystemStats::getEnvironmentVariable("PATH", "/usr/bin:/bin")).toStdString());
+
+        KelProcess kel({}, errors);
+        ASSERT_TRUE(waitFor([&] { return output().contains("A new version is available (999)"); }, 30000)) << output();
+        // Update Now is the first button, which has the focus.
+        ASSERT_TRUE(answerWithReturn("A new version of KEL is available")) << output();
+        ASSERT_TRUE(waitFor([&] { return output().contains("Downloading latest version from"); }, 30000)) << output();
+
+        if (terminated)
+            kel.terminate();
+        EXPECT_EQ(kel.waitForExit(30000), std::optional<int>(0)) << output();
+        EXPECT_TRUE(output().contains("Manager shutting down")) << output();
+        if (terminated)
+        {
+            EXPECT_TRUE(output().contains("Update cancelled")) << output();
+            EXPECT_FALSE(openedRecord.exists());
+        }
+        else
+        {
+            EXPECT_TRUE(waitFor([&] { return openedRecord.existsAsFile(); }, 10000));
+            EXPECT_TRUE(openedRecord.loadFileAsString().trim().endsWith("999.deb")) << openedRecord.loadFileAsString();
+        }
+    }
 }
 
 TEST_F(KelProgramTest, BrowserLinkIsDownloadedByteExactAndSigtermEndsCleanly)

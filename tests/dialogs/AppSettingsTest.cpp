@@ -89,10 +89,15 @@ TEST_F(AppSettingsTest, ShowsTheDefaultsWhenNothingIsStored)
     EXPECT_TRUE(juce::StringArray::fromTokens(field(AppSettingsField::buildDate).getStringValue(), " ", {}).size() == 3);
     EXPECT_FALSE(editor(AppSettingsField::version).isEnabled());
 
-    // The intercept keys in their order, Command before Shift.
+    // The intercept keys in their order, as a Linux keyboard labels them: the stored "Command"
+    // is the Super key here, the one the listener reads.
     auto& keys = combo(AppSettingsField::interceptKey);
     ASSERT_EQ(keys.getNumItems(), 4);
-    EXPECT_EQ(keys.getItemText(2), "Command");
+    EXPECT_EQ(keys.getItemText(0), "Alt");
+    EXPECT_EQ(keys.getItemText(1), "Ctrl");
+    EXPECT_EQ(keys.getItemText(2), "Super");
+    EXPECT_EQ(keys.getItemId(2), Settings::commandKey);
+    EXPECT_EQ(keys.getText(), "Super") << "the stored default shows as Super";
     EXPECT_EQ(keys.getItemText(3), "Shift");
     EXPECT_EQ(combo(AppSettingsField::maxConcurrentDownloads).getNumItems(), 20);
     EXPECT_EQ(combo(AppSettingsField::maxConnectionsPerDownload).getNumItems(), 32);

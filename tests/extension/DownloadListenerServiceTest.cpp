@@ -166,22 +166,26 @@ TEST(DownloadListenerService, ListensOnTheLoopbackAddressOnly)
     EXPECT_EQ(otherAddress.getConnectError(), ECONNREFUSED);
 }
 
-TEST(DownloadListenerService, PortInUseEndsTheThreadWithTheErrorOnStandardError)
+TEST(DownloadListenerService, PortInUseEndsTheThreadWithTheErrorInTheLog)
 {
     OccupiedPort occupied;
     ASSERT_NE(occupied.port, 0);
 
     ListenerHarness harness(occupied.port);
-    testing::internal::CaptureStderr();
     harness.listener->startThread();
     const bool listening = harness.listener->waitUntilListening(static_cast<int>(patience.count()));
     const bool ended = harness.listener->waitForThreadToExit(static_cast<int>(patience.count()));
-    const auto errorOutput = testing::internal::GetCapturedStderr();
 
     EXPECT_FALSE(listening);
     EXPECT_TRUE(ended);
-    EXPECT_NE(errorOutput.find("in use"), std::string::npos) << errorOutput;
-    EXPECT_TRUE(harness.log.contains("Attempting to listen on 127.0.0.1:" + std::to_string(occupied.port)));
+    const auto port = std::to_string(occupied.port);
+    EXPECT_TRUE(harness.log.contains("Attempting to listen on 127.0.0.1:" + port));
+    // The log viewer shows why the browser extension gets no answer.
+    bool explained = false;
+    for (const auto& line : harness.log.lines())
+        explained = explained
+                 || (line.find("Unable to listen on 127.0.0.1:" + port + ": ") == 0 && line.find("in use") != std::string::npos);
+    EXPECT_TRUE(explained);
 }
 
 TEST(DownloadListenerService, OversizedRequestsAreClosedUnread)

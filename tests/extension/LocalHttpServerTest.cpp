@@ -6,6 +6,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -169,6 +171,30 @@ TEST(LocalHttpServer, KeepAliveConnectionCarriesFurtherRequests)
     const std::string pipelinedReplies = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nthird"
                                          "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nfourth";
     EXPECT_EQ(client->receive(pipelinedReplies.size(), patience).bytes, pipelinedReplies);
+}
+
+// A program started from kel must not inherit the listening socket or a connection: it would
+// keep the port after kel ended.
+TEST(LocalHttpServer, ItsSocketsCloseOnExec)
+{
+    RunningServer server;
+    auto client = server.connect();
+    ASSERT_TRUE(client->send(post("x")));
+    ASSERT_EQ(client->receive(takenReply.size(), patience).bytes, takenReply) << "the connection was accepted";
+
+    int serverSockets = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd"))
+    {
+        const int fd = std::stoi(entry.path().filename().string());
+        sockaddr_in address {};
+        socklen_t length = sizeof(address);
+        if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0 || address.sin_family != AF_INET
+            || ntohs(address.sin_port) != server.port())
+            continue;
+        ++serverSockets;
+        EXPECT_NE(::fcntl(fd, F_GETFD) & FD_CLOEXEC, 0) << "descriptor " << fd;
+    }
+    EXPECT_EQ(serverSockets, 2) << "the listening socket and the accepted connection";
 }
 
 TEST(LocalHttpServer, ConnectionClosesAfterReplyWhenRequestAsks)

@@ -1,6 +1,7 @@
 #include "FormTestSupport.h"
 
 #include "DbStorage.h"
+#include "Languages.h"
 #include "ScheduleFormValue.h"
 #include "Settings.h"
 
@@ -145,7 +146,10 @@ TEST_F(ScheduleFormValueTest, RefusedStoreIsShownAndTheClickStillCounts)
     field.mondayToggle.triggerClick();
     deliverMessages();
 
-    EXPECT_EQ(errors, juce::StringArray { "refused by test" }) << "shown once: the first alert is still open";
+    // Said in the user's language, with the store's reason.
+    const auto shown = Languages::getInstance()->_get("Message_SaveFailed").replace("{0}", "refused by test");
+    ASSERT_NE(shown, "Message_SaveFailed");
+    EXPECT_EQ(errors, juce::StringArray { shown }) << "shown once: the first alert is still open";
     EXPECT_TRUE(field.enableToggle.getToggleState());
     EXPECT_TRUE(field.mondayToggle.getToggleState());
     EXPECT_EQ(listener.reports.size(), 2u);

@@ -3,6 +3,7 @@
 #include "BytePattern.h"
 #include "MainToolbarCommand.h"
 #include "TestHttpServer.h"
+#include "UpdateTestBed.h"
 
 namespace
 {
@@ -352,34 +353,43 @@ TEST_F(UpdateAnswers, ComponentGoneDuringTheQuestion)
     EXPECT_EQ(Settings::getString("update_skip_version"), "0") << "nothing is done for a component that went";
 }
 
-TEST_F(UpdateAnswers, UpdateNowRunsTheUpdateWindow)
+// The update window runs on the program's own loop: the answer returns at once, and a component
+// destroyed meanwhile (the program's shut-down) stops the download instead of waiting for it.
+TEST_F(UpdateAnswers, UpdateNowOpensTheUpdateWindowOnTheProgramsLoop)
 {
     KEL_REQUIRE_DISPLAY();
-    TestHttpServer server;
-    TestHttpServer::File installer;
-    installer.size = 20000;
-    server.serveFile("/kel-61.deb", installer);
-
-    juce::Array<juce::File> opened;
-    int quitRequests = 0;
+    UpdateTestBed bed(home.getFolder().getChildFile("updates"));
     auto withUpdate = services();
-    withUpdate.updateEnvironment.folder = home.getFolder().getChildFile("updates");
-    withUpdate.updateEnvironment.opener = [&](const juce::File& file) {
-        opened.add(file);
-        return true;
-    };
-    withUpdate.updateEnvironment.quitRequester = [&] { ++quitRequests; };
-    withUpdate.updateEnvironment.pollMilliseconds = 10;
+    withUpdate.updateEnvironment = bed.environment;
+
     component = std::make_unique<KelComponent>(withUpdate);
-
-    Updater::Info info;
-    info.version = 61;
-    info.updateAvailable = true;
-    info.url = server.url("/kel-61.deb");
+    auto info = bed.info(true);
     prompts.answer = UpdateChoice::updateNow;
+    LogCapture log;
     component->onNewVersionAvailable(&info, true);
+    const auto downloading = [&] { return log.getLines().joinIntoString("\n").contains("Downloading latest version from"); };
+    for (int i = 0; i < 6000 && ! downloading(); ++i)
+        pump(5);
+    ASSERT_TRUE(downloading());
+    component.reset();
+    EXPECT_TRUE(log.getLines().contains("Update cancelled")) << log.getLines().joinIntoString("\n");
+    EXPECT_TRUE(bed.getOpened().isEmpty());
+    EXPECT_EQ(bed.quitRequests, 0);
 
-    ASSERT_EQ(opened.size(), 1);
-    EXPECT_TRUE(BytePattern::fileMatches(opened[0].getFullPathName().toStdString(), installer.size));
-    EXPECT_EQ(quitRequests, 1);
+    component = std::make_unique<KelComponent>(withUpdate);
+    info = bed.info(false);
+    component->onNewVersionAvailable(&info, true);
+    for (int i = 0; i < 6000 && bed.quitRequests == 0; ++i)
+        pump(5);
+    ASSERT_EQ(bed.getOpened().size(), 1);
+    EXPECT_TRUE(BytePattern::fileMatches(bed.getOpened()[0].getFullPathName().toStdString(), UpdateTestBed::installerSize));
+    EXPECT_EQ(bed.quitRequests, 1);
+
+    // Closed, so the next check may ask again.
+    EXPECT_TRUE(waitUntil([&] {
+        const int before = prompts.questions;
+        prompts.answer = UpdateChoice::remindMeLater;
+        component->onNewVersionAvailable(&info, true);
+        return prompts.questions > before;
+    }));
 }

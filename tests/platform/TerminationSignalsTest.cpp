@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace
 {
@@ -41,4 +43,44 @@ TEST(TerminationSignalsTest, EachObjectInTurnHearsItsOwnSignals)
         // Left unread for the next object, which must not take it as its own.
         ::raise(SIGTERM);
     }
+}
+
+// The program's object is destroyed while the process is still ending; a signal arriving then
+// must not turn a clean exit into a kill. An ordinary object gives the default action back.
+TEST(TerminationSignalsTest, WhatSignalsDoOnceTheObjectIsGone)
+{
+    struct Case
+    {
+        TerminationSignals::Afterwards afterwards;
+        bool survives;
+    };
+    for (const auto& c : { Case { TerminationSignals::Afterwards::absorbed, true },
+                           Case { TerminationSignals::Afterwards::defaultAction, false } })
+    {
+        SCOPED_TRACE(c.survives ? "absorbed" : "default action");
+        {
+            TerminationSignals signals([] {}, c.afterwards);
+        }
+        // Only async-signal-safe calls in the child of this threaded process.
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+        {
+            ::raise(SIGHUP);
+            ::raise(SIGTERM);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        if (c.survives)
+        {
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        else
+        {
+            EXPECT_TRUE(WIFSIGNALED(status)) << status;
+        }
+    }
+    ::signal(SIGTERM, SIG_DFL);
+    ::signal(SIGHUP, SIG_DFL);
 }

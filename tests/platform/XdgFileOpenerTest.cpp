@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+#include <unistd.h>
+
 namespace
 {
 // A stand-in for xdg-open that writes how many arguments it got and each of them, one per line.
@@ -73,6 +75,30 @@ TEST(XdgFileOpenerTest, RevealOpensTheFolderAndMissingFilesAreRefused)
     EXPECT_EQ(waitForLines(output), (juce::StringArray { "1", folder.getFullPathName() }));
 
     EXPECT_FALSE(XdgFileOpener("kel-no-such-program").openFile(file));
+}
+
+// A viewer or browser started from kel may outlive it; it must hold none of kel's descriptors
+// (the extension's listening socket above all), so that the next kel can take them again.
+TEST(XdgFileOpenerTest, StartedProgramHoldsOnlyTheStandardDescriptors)
+{
+    ScopedTemporaryHome home;
+    const auto output = home.getFolder().getChildFile("descriptors.txt");
+    const auto script = home.getFolder().getChildFile("listing-opener");
+    // ls opens the listed folder itself, as the lowest free number: 3 when nothing else is open.
+    script.replaceWithText("#!/bin/sh\nls /proc/self/fd > '" + output.getFullPathName() + ".part'\nmv '"
+                               + output.getFullPathName() + ".part' '" + output.getFullPathName() + "'\n",
+                           false, false, "\n");
+    script.setExecutePermission(true);
+
+    int inherited[2];
+    ASSERT_EQ(::pipe(inherited), 0); // not close-on-exec, as a socket left open by a library
+    const auto file = home.getFolder().getChildFile("x.pdf");
+    ASSERT_TRUE(file.replaceWithText("x"));
+
+    ASSERT_TRUE(XdgFileOpener(script.getFullPathName()).openFile(file));
+    EXPECT_EQ(waitForLines(output), (juce::StringArray { "0", "1", "2", "3" }));
+    ::close(inherited[0]);
+    ::close(inherited[1]);
 }
 
 TEST(XdgFileOpenerTest, OnlyHttpAndHttpsAddressesCount)

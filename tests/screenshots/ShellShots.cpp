@@ -2,7 +2,9 @@
 // the two start-up alerts and a grab of the whole test screen.
 #include "ShotRegistry.h"
 
+#include "AppLifecycle.h"
 #include "Db.h"
+#include "FileKeyStore.h"
 #include "KELWindow.h"
 #include "KelTaskbarComponent.h"
 #include "ProgramWiring.h"
@@ -109,11 +111,11 @@ const ShotRegistration errorShot { "notification-error.png", [] {
                                   } };
 
 const ShotRegistration keychainAlertShot { "keychain-alert.png",
-                                           [] { return alertShot(StartupAlerts::createKeyStoreAlert()); } };
+                                           [] { return alertShot(StartupAlerts::createKeyStoreAlert(FileKeyStore::getDefaultFile())); } };
 
 const ShotRegistration databaseErrorShot { "database-error-alert.png", [] {
                                               const DbInitError error("file is not a database", Db::getDatabaseFile());
-                                              return alertShot(StartupAlerts::createStartupErrorAlert(error.describe()));
+                                              return alertShot(StartupAlerts::createStartupErrorAlert(AppLifecycle::describeStartupError(error)));
                                           } };
 
 const ShotRegistration desktopShot { "desktop.png", [] {

@@ -1,5 +1,9 @@
+#include "AppLifecycle.h"
 #include "KelApplication.h"
 #include "ProgramWiring.h"
+#include "X11DisplayCheck.h"
+
+#include <iostream>
 
 class KelProgram : public KelApplication
 {
@@ -7,4 +11,21 @@ public:
     KelProgram() : KelApplication(makeProgramWiring()) {}
 };
 
-START_JUCE_APPLICATION(KelProgram)
+JUCE_CREATE_APPLICATION_DEFINE(KelProgram)
+
+// The framework's own entry, after a look for the display: without one nothing is started and
+// nothing is written, not even the single-instance lock. The installer's launch needs no display.
+int main(int argc, char* argv[])
+{
+    if (argc < 2 || ! AppLifecycle::isInstallerLaunch(juce::String::fromUTF8(argv[1])))
+    {
+        const auto problem = X11DisplayCheck::findProblem();
+        if (problem.isNotEmpty())
+        {
+            std::cerr << "kel needs an X11 display: " << problem << std::endl;
+            return 1;
+        }
+    }
+    juce::JUCEApplicationBase::createInstance = &juce_CreateApplication;
+    return juce::JUCEApplicationBase::main(argc, const_cast<const char**>(argv));
+}

@@ -27,8 +27,14 @@ SelfUpdate::Environment makeUpdateEnvironment()
     SelfUpdate::Environment environment;
     // Opened, never run: the desktop hands the installer to the program made for it.
     environment.opener = [](const juce::File& installer) { return FileOpener::system().openFile(installer); };
-    // The normal shut-down, which saves every download; safe from the update window's thread.
-    environment.quitRequester = [] { juce::JUCEApplicationBase::quit(); };
+    // The one quit of the program, on the message thread, whose shut-down saves every download;
+    // posting it is safe from the update window's thread.
+    environment.quitRequester = [] {
+        juce::MessageManager::callAsync([] {
+            if (auto* application = juce::JUCEApplicationBase::getInstance())
+                application->systemRequestedQuit();
+        });
+    };
     return environment;
 }
 }

@@ -1,0 +1,18 @@
+#include "X11DisplayCheck.h"
+
+#include <X11/Xlib.h>
+
+#include <cstdlib>
+
+juce::String X11DisplayCheck::findProblem()
+{
+    const char* name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == 0)
+        return "DISPLAY is not set";
+
+    Display* display = XOpenDisplay(name);
+    if (display == nullptr)
+        return "cannot open display " + juce::String::fromUTF8(name).quoted();
+    XCloseDisplay(display);
+    return {};
+}
