@@ -11,8 +11,9 @@ class TrayHost;
 
 // The program's main window: its own dark title bar with close and minimise on the left, a
 // 5-pixel resizable border, the content the program wires in, and the tray icon. Closing hides it
-// (the program lives on behind its tray icon); where no tray exists it minimises instead, so the
-// program always stays reachable. Its position and size survive restarts in "window_state".
+// (the program lives on behind its tray icon) while the icon is docked and shown; otherwise it
+// minimises instead, so the program always stays reachable. Its position and size survive
+// restarts in "window_state".
 class KELWindow : public juce::DocumentWindow
 {
 public:
@@ -30,6 +31,8 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff202020;
     static constexpr int titleBarHeight = 25;
     static constexpr int borderThickness = 5;
+    // How long a hidden start waits for a tray host to dock the icon before it minimises instead.
+    static constexpr int dockingWaitAtStartMilliseconds = 2000;
 
     KELWindow(const juce::String& name, const ContentFactory& createContent);
     KELWindow(const juce::String& name, const ContentFactory& createContent, Environment environment);
@@ -45,18 +48,18 @@ public:
     juce::BorderSize<int> getBorderThickness() override;
     void closeButtonPressed() override;
 
-    // Null while no tray host has been seen.
     KelTaskbarComponent* getTaskbarComponent() const { return taskbarComponent.get(); }
     bool isInitialised() const { return initialised; }
 
 private:
     void applyStartupVisibility();
-    void createTaskbarIcon(); // unless one exists
+    void startMinimised();
+    bool canHide();
+    void trayDockingChanged();
+    void updateCloseButtonTooltip();
     void storeGeometry();
 
     ProcessType& processType;
-    TrayHost& trayHost;
-    const std::function<void()> quit;
 
     std::unique_ptr<KelTaskbarComponent> taskbarComponent;
     bool lastVisible = true;
