@@ -25,6 +25,9 @@ public:
     bool isDocked() override;
     bool waitUntilDocked(int timeoutMilliseconds) override;
 
+    // The host has taken the icon in, which does not yet mean the user can see it.
+    bool isEmbedded() const { return embedded; }
+
     // The window offered to the current host; none while no host is there.
     unsigned long getWindow() const { return window; }
 
