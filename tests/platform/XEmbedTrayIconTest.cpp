@@ -184,7 +184,9 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
             ASSERT_NO_FATAL_FAILURE(startHost());
         }
 
-        ASSERT_TRUE(pumpUntil([&] { return host->getNumDocked() == 1 && icon.isEmbedded(); }));
+        ASSERT_TRUE(pumpUntil([&] { return host->getNumDocked() == 1 && icon.isEmbedded(); }))
+            << "docked " << host->getNumDocked() << ", refused " << host->getNumRefused() << ", icon depth "
+            << inspect(icon.getWindow()).depth;
         ASSERT_TRUE(pumpUntil([&] { return inspect(icon.getWindow()).width == row.iconSize; }));
         if (row.docked)
         {
