@@ -95,6 +95,8 @@ XEmbedTrayIcon::XEmbedTrayIcon(const juce::Image& iconPicture, const juce::Strin
 
     juce::LinuxEventLoop::registerFdCallback(ConnectionNumber(display), [this](int) { handlePendingEvents(); });
     reportedDocked = isDocked();
+    // The host's first answers may have come in with the replies read above.
+    queryAgainIfEventsQueued();
 }
 
 XEmbedTrayIcon::~XEmbedTrayIcon()
