@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "KELWindow.h"
+#include "Languages.h"
 
 namespace
 {
@@ -212,13 +213,13 @@ juce::Button* DarkLookAndFeel::createDocumentWindowButton(int buttonType)
     if (buttonType == juce::DocumentWindow::minimiseButton)
     {
         name = "MinimizeButton";
-        tooltip = "Minimize";
+        tooltip = "Window_Minimize";
         picture = loadTitleButtonPicture(BinaryData::ShellMinimizeButton_svg, BinaryData::ShellMinimizeButton_svgSize);
     }
     else if (buttonType == juce::DocumentWindow::closeButton)
     {
         name = "CloseButton";
-        tooltip = "Hide Window";
+        tooltip = "Window_HideWindow";
         picture = loadTitleButtonPicture(BinaryData::ShellCloseButton_svg, BinaryData::ShellCloseButton_svgSize);
     }
     else
@@ -228,7 +229,7 @@ juce::Button* DarkLookAndFeel::createDocumentWindowButton(int buttonType)
 
     auto* button = new juce::DrawableButton(name, juce::DrawableButton::ImageFitted);
     button->setImages(picture.get());
-    button->setTooltip(tooltip);
+    button->setTooltip(Languages::getInstance()->_get(tooltip));
     return button;
 }
 

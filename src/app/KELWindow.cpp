@@ -29,7 +29,6 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
     : juce::DocumentWindow(name, juce::Colour(backgroundColour), juce::DocumentWindow::allButtons, true),
       geometrySettle([this] { storeGeometry(); }),
       processType(environment.processType != nullptr ? *environment.processType : ProcessType::system()),
-      trayHost(environment.trayHost != nullptr ? *environment.trayHost : TrayHost::system()),
       quit(environment.quit ? environment.quit : quitRunningApplication)
 {
     setUsingNativeTitleBar(false);
@@ -43,12 +42,16 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true);
     setOpaque(false);
 
+    // Before the start-up visibility, which depends on whether the icon docks.
+    taskbarComponent = std::make_unique<KelTaskbarComponent>(
+        *this, quit,
+        environment.trayHost != nullptr ? *environment.trayHost : TrayHost::system());
+    taskbarComponent->onDockingChanged = [this] { trayDockingChanged(); };
+
     // Last of the window's settings: changing the title-bar buttons re-creates the native window,
     // which would forget a minimised start.
     applyStartupVisibility();
-
-    if (trayHost.isPresent())
-        createTaskbarIcon();
+    updateCloseButtonTooltip();
 
     const auto state = Settings::getString("window_state");
     if (state.isNotEmpty())
@@ -72,14 +75,20 @@ void KELWindow::applyStartupVisibility()
         return;
     }
 
-    if (trayHost.isPresent())
+    // A host usually docks the icon a moment after it was created; without a docked icon a hidden
+    // window could never be reached again.
+    if (taskbarComponent->waitUntilDocked(dockingWaitAtStartMilliseconds))
     {
         processType.showAsRegularApplication(false);
         lastVisible = false;
         return;
     }
 
-    // Without a tray a hidden window could never be reached again.
+    startMinimised();
+}
+
+void KELWindow::startMinimised()
+{
     // Showing a window normally raises and activates it, which the window manager takes as a
     // request to restore it; a minimised start must not do that.
     MinimisedStart::request(*this);
@@ -89,10 +98,23 @@ void KELWindow::applyStartupVisibility()
     setMinimised(true);
 }
 
-void KELWindow::createTaskbarIcon()
+bool KELWindow::canHide()
 {
-    if (taskbarComponent == nullptr)
-        taskbarComponent = std::make_unique<KelTaskbarComponent>(*this, quit);
+    return taskbarComponent != nullptr && taskbarComponent->isDocked();
+}
+
+void KELWindow::trayDockingChanged()
+{
+    updateCloseButtonTooltip();
+    // The icon was the only way back to a hidden window: without it the window stays in reach.
+    if (initialised && ! isVisible() && ! canHide())
+        startMinimised();
+}
+
+void KELWindow::updateCloseButtonTooltip()
+{
+    if (auto* button = getCloseButton())
+        button->setTooltip(Languages::getInstance()->_get(canHide() ? "Window_HideWindow" : "Window_Minimize"));
 }
 
 void KELWindow::showAndActivate()
@@ -143,18 +165,13 @@ juce::BorderSize<int> KELWindow::getBorderThickness()
 
 void KELWindow::closeButtonPressed()
 {
-    // The tray is asked again at every close: one that started after the program gets its icon now,
-    // and one that has gone away must not take the only way back to a hidden window with it (its
-    // docked icon would also turn into a stray top-level window).
-    if (! trayHost.isPresent())
-    {
-        taskbarComponent.reset();
+    // Asked at every press: the host may have come or gone since, and a hidden window is reachable
+    // only through an icon the user can see.
+    if (canHide())
+        setVisible(false);
+    else
         setMinimised(true);
-        return;
-    }
-
-    createTaskbarIcon();
-    setVisible(false);
+    updateCloseButtonTooltip();
 }
 
 // A move or resize reports every step; the geometry is written once the steps have stopped.

@@ -13,8 +13,9 @@ class TrayHost;
 
 // The program's main window: its own dark title bar with close and minimise on the left, a
 // 5-pixel resizable border, the content the program wires in, and the tray icon. Closing hides it
-// (the program lives on behind its tray icon); where no tray exists it minimises instead, so the
-// program always stays reachable. Its position and size survive restarts in "window_state".
+// (the program lives on behind its tray icon) while the icon is docked and shown; otherwise it
+// minimises instead, so the program always stays reachable. Its position and size survive
+// restarts in "window_state".
 class KELWindow : public juce::DocumentWindow
 {
 public:
@@ -32,6 +33,8 @@ public:
     static constexpr juce::uint32 backgroundColour = 0xff202020;
     static constexpr int titleBarHeight = 25;
     static constexpr int borderThickness = 5;
+    // How long a hidden start waits for a tray host to dock the icon before it minimises instead.
+    static constexpr int dockingWaitAtStartMilliseconds = 2000;
 
     KELWindow(const juce::String& name, const ContentFactory& createContent);
     KELWindow(const juce::String& name, const ContentFactory& createContent, Environment environment);
@@ -51,7 +54,6 @@ public:
     juce::BorderSize<int> getBorderThickness() override;
     void closeButtonPressed() override;
 
-    // Null while no tray host has been seen.
     KelTaskbarComponent* getTaskbarComponent() const { return taskbarComponent.get(); }
     bool isInitialised() const { return initialised; }
     // Writes window_state once a move or resize has come to rest (tests fire it with flush).
@@ -59,14 +61,16 @@ public:
 
 private:
     void applyStartupVisibility();
-    void createTaskbarIcon(); // unless one exists
     void geometryChanged();
+    void startMinimised();
+    bool canHide();
+    void trayDockingChanged();
+    void updateCloseButtonTooltip();
     void storeGeometry();
 
     SettleTimer geometrySettle;
     juce::String settledGeometry;
     ProcessType& processType;
-    TrayHost& trayHost;
     const std::function<void()> quit;
 
     std::unique_ptr<KelTaskbarComponent> taskbarComponent;

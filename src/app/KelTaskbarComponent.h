@@ -1,19 +1,24 @@
 #pragma once
 
-#include <juce_gui_extra/juce_gui_extra.h>
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 class KELWindow;
+class TrayHost;
+class TrayIcon;
 
 // The program's tray icon: a press brings the window forward and, a moment later, opens the tray
-// menu. Owned by the main window, which creates it only where a tray host exists.
-class KelTaskbarComponent : public juce::SystemTrayIconComponent, private juce::Timer
+// menu. Owned by the main window. The picture sits in the desktop's system tray through a tray icon
+// of the platform layer, which docks whenever a host is there; the window asks it whether it is
+// docked before it hides itself.
+class KelTaskbarComponent : public juce::Component, private juce::Timer
 {
 public:
     static constexpr int menuDelayMilliseconds = 50;
 
-    KelTaskbarComponent(KELWindow& owner, std::function<void()> quit);
+    KelTaskbarComponent(KELWindow& owner, std::function<void()> quit, TrayHost& host);
     ~KelTaskbarComponent() override;
 
     void mouseDown(const juce::MouseEvent& event) override;
@@ -24,11 +29,18 @@ public:
     // The icon picture: our own 32 x 32 PNG.
     static juce::Image loadIconImage();
 
+    // Docked in a host and shown there: only then does a hidden window stay reachable.
+    bool isDocked();
+    bool waitUntilDocked(int timeoutMilliseconds);
+    std::function<void()> onDockingChanged;
+
 private:
     void timerCallback() override;
+    void pressed(int button, juce::Point<int> screenPosition);
 
     KELWindow& owner;
     const std::function<void()> quit;
+    std::unique_ptr<TrayIcon> trayIcon;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KelTaskbarComponent)
 };

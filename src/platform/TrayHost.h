@@ -1,14 +1,20 @@
 #pragma once
 
-// Whether the desktop has a system tray (a notification-area host) that can hold the program's icon.
+#include <juce_graphics/juce_graphics.h>
+
+#include <memory>
+
+class TrayIcon;
+
+// Where the program's tray icon comes from: the desktop's system tray, or a fake in tests.
 class TrayHost
 {
 public:
     virtual ~TrayHost() = default;
 
-    virtual bool isPresent() = 0;
+    // The icon lives until it is deleted and docks in whichever host the desktop has meanwhile.
+    virtual std::unique_ptr<TrayIcon> createIcon(const juce::Image& picture, const juce::String& title) = 0;
 
-    // The X11 answer: the selection _NET_SYSTEM_TRAY_S<screen> has an owner. Asked on a display
-    // connection of its own, so it never disturbs JUCE's; no display means no host.
+    // XEmbed icons on the X display; without a display the icon never docks.
     static TrayHost& system();
 };

@@ -1,21 +1,10 @@
 #include "X11TrayHost.h"
 
-#include <X11/Xlib.h>
+#include "XEmbedTrayIcon.h"
 
-#include <string>
-
-bool X11TrayHost::isPresent()
+std::unique_ptr<TrayIcon> X11TrayHost::createIcon(const juce::Image& picture, const juce::String& title)
 {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-
-    const auto selectionName = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
-    const Atom selection = XInternAtom(display, selectionName.c_str(), True);
-    // An atom nobody ever created cannot have an owner.
-    const bool owned = selection != None && XGetSelectionOwner(display, selection) != None;
-    XCloseDisplay(display);
-    return owned;
+    return std::make_unique<XEmbedTrayIcon>(picture, title);
 }
 
 TrayHost& TrayHost::system()

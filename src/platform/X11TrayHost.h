@@ -5,5 +5,5 @@
 class X11TrayHost : public TrayHost
 {
 public:
-    bool isPresent() override;
+    std::unique_ptr<TrayIcon> createIcon(const juce::Image& picture, const juce::String& title) override;
 };

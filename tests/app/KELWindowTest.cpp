@@ -49,18 +49,27 @@ protected:
         ShellFixture::TearDown();
     }
 
-    std::unique_ptr<KELWindow> makeWindow(bool trayPresent)
+    // Without a fake tray host, the window's icon docks in the desktop's tray.
+    std::unique_ptr<KELWindow> makeWindow(bool iconDocked, bool desktopTray = false)
     {
-        trayHost.present = trayPresent;
+        trayHost.docked = iconDocked;
         KELWindow::Environment environment;
         environment.processType = &processType;
-        environment.trayHost = &trayHost;
+        environment.trayHost = desktopTray ? nullptr : &trayHost;
         environment.quit = [this] { ++quitRequests; };
         return std::make_unique<KELWindow>(
             "kel", [this](juce::DocumentWindow&) { return std::make_unique<CountedContent>(content); }, environment);
     }
 
     static void setSetting(const juce::String& key, const juce::String& value) { Settings::set(key, value); }
+
+    static juce::String closeTooltip(KELWindow& window) { return window.getCloseButton()->getTooltip(); }
+
+    void waitUntilMinimised(KELWindow& window)
+    {
+        for (int i = 0; i < 150 && ! window.isMinimised(); ++i)
+            pump(20);
+    }
 
     ContentCounter content;
     FakeProcessType processType;
@@ -82,29 +91,38 @@ TEST_F(KELWindowTest, ContentIsBuiltOnceWithTheWindowAndDeletedWithIt)
     EXPECT_EQ(content.deleted, 1);
 }
 
-TEST_F(KELWindowTest, HideOnStartupHidesWithATrayAndMinimisesWithout)
+TEST_F(KELWindowTest, HideOnStartupHidesOnlyBehindADockedIcon)
 {
     KEL_REQUIRE_DISPLAY();
-    TestTrayHost tray;
-    const std::vector<std::pair<juce::String, bool>> table { { "1", true }, { "2", true }, { "0", false },
-                                                             { "abc", false }, { "", false } };
-    for (const auto& [value, hides] : table)
+    struct Row
     {
-        setSetting("hide_main_window_on_startup", value);
-
+        juce::String setting;
+        bool docked;
+        bool docksWhileWaitedFor;
+        bool hidden;
+        bool minimised;
+    };
+    const Row rows[] {
+        { "1", true, false, true, false },
+        { "2", true, false, true, false },
+        { "1", false, true, true, false }, // the host docks the icon a moment after start
+        { "1", false, false, false, true }, // no host, or one that will not show the icon
+        { "0", false, false, false, false },
+        { "abc", true, false, false, false },
+        { "", false, false, false, false },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.setting + (row.docked ? " docked" : "") + (row.docksWhileWaitedFor ? " docks soon" : ""));
+        setSetting("hide_main_window_on_startup", row.setting);
         processType.switches.clear();
-        auto withTray = makeWindow(true);
-        EXPECT_EQ(withTray->isVisible(), ! hides) << value;
-        EXPECT_EQ(processType.switches, hides ? std::vector<bool> { false } : std::vector<bool> {}) << value;
-        withTray.reset();
-
-        processType.switches.clear();
-        auto withoutTray = makeWindow(false);
-        for (int i = 0; i < 50 && hides && ! withoutTray->isMinimised(); ++i)
-            pump(20);
-        EXPECT_TRUE(withoutTray->isVisible()) << value << ": without a tray the window must stay reachable";
-        EXPECT_EQ(withoutTray->isMinimised(), hides) << value;
-        EXPECT_TRUE(processType.switches.empty()) << value;
+        trayHost.docksWhileWaitedFor = row.docksWhileWaitedFor;
+        auto window = makeWindow(row.docked);
+        if (row.minimised)
+            waitUntilMinimised(*window);
+        EXPECT_EQ(window->isVisible(), ! row.hidden);
+        EXPECT_EQ(window->isMinimised(), row.minimised);
+        EXPECT_EQ(processType.switches, row.hidden ? std::vector<bool> { false } : std::vector<bool> {});
     }
 }
 
@@ -162,45 +180,65 @@ TEST_F(KELWindowTest, UnreadableGeometryIsIgnored)
     }
 }
 
-TEST_F(KELWindowTest, CloseHidesWithATrayAndMinimisesWithout)
+TEST_F(KELWindowTest, CloseHidesOnlyWhileTheIconIsDockedAndItsTooltipSaysSo)
 {
     KEL_REQUIRE_DISPLAY();
-    TestTrayHost tray;
-    ASSERT_TRUE(tray.isRunning());
+    auto window = makeWindow(true);
+    auto* icon = trayHost.newestIcon;
+    ASSERT_NE(icon, nullptr);
+    waitUntilMapped(*window);
+    EXPECT_EQ(closeTooltip(*window), "Hide Window");
+    window->closeButtonPressed();
+    EXPECT_FALSE(window->isVisible());
 
-    auto withTray = makeWindow(true);
-    ASSERT_NE(withTray->getTaskbarComponent(), nullptr);
-    withTray->closeButtonPressed();
-    EXPECT_FALSE(withTray->isVisible());
-    withTray.reset();
+    // The host went away: the next press minimises.
+    window->setVisible(true);
+    waitUntilMapped(*window);
+    icon->setDocked(false);
+    EXPECT_EQ(closeTooltip(*window), "Minimize");
+    window->closeButtonPressed();
+    waitUntilMinimised(*window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimised());
 
-    auto withoutTray = makeWindow(false);
-    EXPECT_EQ(withoutTray->getTaskbarComponent(), nullptr);
-    waitUntilMapped(*withoutTray);
-    withoutTray->closeButtonPressed();
-    for (int i = 0; i < 50 && ! withoutTray->isMinimised(); ++i)
+    // A host that docks the icon later makes closing hide again.
+    window->setMinimised(false);
+    waitUntilMapped(*window);
+    icon->setDocked(true);
+    EXPECT_EQ(closeTooltip(*window), "Hide Window");
+    window->closeButtonPressed();
+    EXPECT_FALSE(window->isVisible());
+
+    // Losing the icon while hidden brings the window back where the user can reach it.
+    icon->setDocked(false);
+    waitUntilMinimised(*window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimised());
+}
+
+TEST_F(KELWindowTest, CloseHidesBehindAnIconDockedInTheDesktopsTrayAndMinimisesOnceTheHostQuit)
+{
+    KEL_REQUIRE_DISPLAY();
+    auto tray = std::make_unique<TestTrayHost>();
+    ASSERT_TRUE(tray->isRunning());
+    auto window = makeWindow(false, true);
+    waitUntilMapped(*window);
+    for (int i = 0; i < 250 && closeTooltip(*window) != "Hide Window"; ++i)
         pump(20);
-    EXPECT_TRUE(withoutTray->isVisible());
-    EXPECT_TRUE(withoutTray->isMinimised());
+    EXPECT_EQ(closeTooltip(*window), "Hide Window");
+    window->closeButtonPressed();
+    EXPECT_FALSE(window->isVisible());
 
-    // A tray that appears later gets the icon at the next close.
-    withoutTray->setMinimised(false);
-    waitUntilMapped(*withoutTray);
-    trayHost.present = true;
-    withoutTray->closeButtonPressed();
-    EXPECT_NE(withoutTray->getTaskbarComponent(), nullptr);
-    EXPECT_FALSE(withoutTray->isVisible());
-
-    // A tray that has gone away since: the window stays reachable by minimising, without the icon.
-    withoutTray->setVisible(true);
-    waitUntilMapped(*withoutTray);
-    trayHost.present = false;
-    withoutTray->closeButtonPressed();
-    for (int i = 0; i < 50 && ! withoutTray->isMinimised(); ++i)
+    window->setVisible(true);
+    waitUntilMapped(*window);
+    tray.reset();
+    for (int i = 0; i < 250 && closeTooltip(*window) != "Minimize"; ++i)
         pump(20);
-    EXPECT_TRUE(withoutTray->isVisible());
-    EXPECT_TRUE(withoutTray->isMinimised());
-    EXPECT_EQ(withoutTray->getTaskbarComponent(), nullptr);
+    EXPECT_EQ(closeTooltip(*window), "Minimize");
+    window->closeButtonPressed();
+    waitUntilMinimised(*window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimised());
 }
 
 // Without an application menu, Ctrl+Q in the window is the way to quit that needs no tray; typed

@@ -10,18 +10,41 @@
 #include "TrayMenu.h"
 #include "WindowActivation.h"
 
+#include <X11/Xlib.h>
+
 #include <atomic>
+
+namespace
+{
+// What the X server sends when the user presses a mouse button on a window.
+void pressButton(unsigned long window, unsigned int button)
+{
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    XEvent press {};
+    press.xbutton.type = ButtonPress;
+    press.xbutton.window = window;
+    press.xbutton.root = DefaultRootWindow(display);
+    press.xbutton.button = button;
+    press.xbutton.x = press.xbutton.y = 4;
+    press.xbutton.x_root = press.xbutton.y_root = 40;
+    press.xbutton.same_screen = True;
+    XSendEvent(display, window, False, ButtonPressMask, &press);
+    XCloseDisplay(display);
+}
+}
 
 
 class TrayMenuTest : public ShellFixture
 {
 protected:
-    std::unique_ptr<KELWindow> makeWindow(bool trayPresent)
+    // Without a fake tray host, the window's icon docks in the desktop's tray.
+    std::unique_ptr<KELWindow> makeWindow(bool iconDocked, bool desktopTray = false)
     {
-        trayHost.present = trayPresent;
+        trayHost.docked = iconDocked;
         KELWindow::Environment environment;
         environment.processType = &processType;
-        environment.trayHost = &trayHost;
+        environment.trayHost = desktopTray ? nullptr : &trayHost;
         environment.quit = [this] { ++quitCalls; };
         return std::make_unique<KELWindow>(
             "kel", [](juce::DocumentWindow&) {
@@ -141,30 +164,34 @@ TEST_F(TrayMenuTest, ActivationNeverMapsAHiddenWindow)
     EXPECT_FALSE(window->isMinimised());
 }
 
-TEST_F(TrayMenuTest, IconIsCreatedOnlyWhereATrayHostExists)
+TEST_F(TrayMenuTest, APressOnTheDockedIconOpensTheMenu)
 {
     KEL_REQUIRE_DISPLAY();
-    auto& systemHost = TrayHost::system();
+    TestTrayHost tray;
+    ASSERT_TRUE(tray.isRunning());
+    auto window = makeWindow(false, true);
+    window->toFront(true);
+    for (int i = 0; i < 250 && (tray.getDockedIcons().empty() || ! window->isActiveWindow()); ++i)
+        pump(20);
+    ASSERT_EQ(tray.getDockedIcons().size(), 1u);
+
+    // A menu closes by itself when the focus moves between windows of the test display, so a
+    // press may need repeating.
+    const int before = juce::Desktop::getInstance().getNumComponents();
+    for (int attempt = 0; attempt < 5 && juce::Desktop::getInstance().getNumComponents() == before; ++attempt)
     {
-        TestTrayHost tray;
-        ASSERT_TRUE(tray.isRunning());
-        EXPECT_TRUE(systemHost.isPresent());
-        auto window = makeWindow(systemHost.isPresent());
-        ASSERT_NE(window->getTaskbarComponent(), nullptr);
-        for (int i = 0; i < 50 && tray.getNumDocked() == 0; ++i)
+        pressButton(tray.getDockedIcons().front(), 3);
+        for (int i = 0; i < 25 && juce::Desktop::getInstance().getNumComponents() == before; ++i)
             pump(20);
-        EXPECT_EQ(tray.getNumDocked(), 1);
     }
-    EXPECT_FALSE(systemHost.isPresent());
-    auto window = makeWindow(systemHost.isPresent());
-    EXPECT_EQ(window->getTaskbarComponent(), nullptr);
+    EXPECT_GT(juce::Desktop::getInstance().getNumComponents(), before) << "the menu did not open";
+    juce::PopupMenu::dismissAllActiveMenus();
+    pump(100);
 }
 
 TEST_F(TrayMenuTest, IconDeletedWhileItsMenuIsOpenGetsNoResult)
 {
     KEL_REQUIRE_DISPLAY();
-    TestTrayHost tray;
-    ASSERT_TRUE(tray.isRunning());
     auto window = makeWindow(true);
     auto* icon = window->getTaskbarComponent();
     ASSERT_NE(icon, nullptr);

@@ -39,7 +39,7 @@ const std::vector<std::string>& Vocabulary::lookedUpKeys()
         "Toolbar_QueueSettings", "Toolbar_ResumeDownloads", "Toolbar_ResumeQueue", "Toolbar_ScheduleDownloads",
         "Toolbar_Settings", "Toolbar_ShowLog", "Update_Ask", "Update_Available", "Update_ConfirmTitle",
         "Update_Downloading", "Update_RemindMeLater", "Update_RunningLatest", "Update_SkipVersion",
-        "Update_UpdateNow", "Welcome_InstallAddons",
+        "Update_UpdateNow", "Welcome_InstallAddons", "Window_HideWindow", "Window_Minimize",
     };
     return keys;
 }

@@ -21,6 +21,8 @@ int logXError(Display* display, XErrorEvent* event)
 
 int main(int argc, char** argv)
 {
+    // Test helpers (the tray host) talk to the X server from threads of their own.
+    XInitThreads();
     ::testing::InitGoogleTest(&argc, argv);
     XSetErrorHandler(logXError);
     juce::ScopedJuceInitialiser_GUI juce;

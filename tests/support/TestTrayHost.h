@@ -1,31 +1,53 @@
 #pragma once
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
-// A minimal system tray on the current X display, for tests: owns the selection
-// _NET_SYSTEM_TRAY_S<screen> while it exists and docks each icon that asks by reparenting it into
-// a small window of its own. Works on a display connection of its own, on its own thread.
+// A system tray on the current X display for tests, strict the way the hosts Debian ships are: it
+// owns _NET_SYSTEM_TRAY_S<screen> and announces itself to the root window, refuses a 32-bit icon
+// window unless it announced such a visual in _NET_SYSTEM_TRAY_VISUAL, reparents an icon into a
+// window of its own at the size it chooses, maps it only as the icon's _XEMBED_INFO asks, and tells
+// it with XEMBED_EMBEDDED_NOTIFY. Deleting it is a host that quits: its connection closes, so icons
+// in its save-set fall back to the root window. Works on a connection of its own, on its own
+// thread.
 class TestTrayHost
 {
 public:
-    TestTrayHost();
+    struct Options
+    {
+        bool announceArgbVisual = false; // as tint2 does under a compositor
+        int iconSize = 24;
+    };
+
+    TestTrayHost() : TestTrayHost(Options()) {}
+    explicit TestTrayHost(Options options);
     ~TestTrayHost();
 
     // False when there is no display or the selection already had an owner.
     bool isRunning() const { return running; }
     int getNumDocked() const { return docked.load(); }
+    int getNumRefused() const { return refused.load(); }
+    std::vector<unsigned long> getDockedIcons() const;
 
     TestTrayHost(const TestTrayHost&) = delete;
     TestTrayHost& operator=(const TestTrayHost&) = delete;
 
 private:
     void serve();
+    void dock(unsigned long icon);
+    void followEmbeddingInfo(unsigned long icon);
 
+    const Options options;
     void* display = nullptr;
     unsigned long hostWindow = 0;
+    unsigned long argbVisualId = 0;
     bool running = false;
     std::atomic<bool> stopping { false };
     std::atomic<int> docked { 0 };
+    std::atomic<int> refused { 0 };
+    mutable std::mutex iconsLock;
+    std::vector<unsigned long> icons;
     std::thread thread;
 };

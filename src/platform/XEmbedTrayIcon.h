@@ -1,0 +1,79 @@
+#pragma once
+
+#include "TrayIcon.h"
+
+#include <juce_events/juce_events.h>
+
+#include <memory>
+
+struct _XDisplay;
+union _XEvent;
+
+// A tray icon after the freedesktop system-tray and XEmbed protocols, on a display connection of
+// its own whose events are handled on the message thread. It asks the host named by the selection
+// _NET_SYSTEM_TRAY_S<screen> to dock a window created with the visual the host announces (a 24-bit
+// one when it announces none: hosts refuse windows with an alpha channel they did not ask for),
+// lets the host map it through _XEMBED_INFO, and draws the picture scaled to whatever size the host
+// gives. A host that starts later is found through its MANAGER announcement; one that goes away
+// takes the icon's window with it, and the next host gets a fresh one.
+class XEmbedTrayIcon : public TrayIcon, private juce::AsyncUpdater
+{
+public:
+    XEmbedTrayIcon(const juce::Image& picture, const juce::String& title);
+    ~XEmbedTrayIcon() override;
+
+    bool isDocked() override;
+    bool waitUntilDocked(int timeoutMilliseconds) override;
+
+    // The host has taken the icon in, which does not yet mean the user can see it.
+    bool isEmbedded() const { return embedded; }
+
+    // The window offered to the current host; none while no host is there.
+    unsigned long getWindow() const { return window; }
+
+private:
+    struct Atoms
+    {
+        unsigned long selection = 0, opcode = 0, trayVisual = 0, manager = 0, xembed = 0, xembedInfo = 0,
+                      netWmName = 0, utf8String = 0;
+    };
+
+    void handleAsyncUpdate() override;
+    void handlePendingEvents();
+    bool handleEvent(_XEvent& event); // true when the docking may have changed
+    void reportDockingIfChanged();
+    void queryAgainIfEventsQueued();
+
+    void lookForHost();
+    void offerWindowToHost();
+    void createWindow(void* visual, int depth);
+    void describeWindow();
+    void destroyWindow();
+    void followParentBackground();
+    void paint();
+
+    const juce::Image picture;
+    const juce::String title;
+
+    _XDisplay* display = nullptr;
+    int screen = 0;
+    unsigned long root = 0;
+    Atoms atoms;
+
+    unsigned long manager = 0;  // the host's selection owner
+    unsigned long window = 0;   // the icon window offered to that host
+    unsigned long colormap = 0;
+    void* gc = nullptr;
+    int depth = 0;
+    bool withAlpha = false;
+    bool embedded = false;
+    unsigned long embedder = 0; // the host's window named in its embedding notice
+    int width = 0;
+    int height = 0;
+
+    bool reportedDocked = false;
+    bool handlingEvents = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(XEmbedTrayIcon)
+};

@@ -1,0 +1,343 @@
+#include <gtest/gtest.h>
+
+#include "ScopedTemporaryHome.h"
+#include "TestTrayHost.h"
+#include "XEmbedTrayIcon.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <functional>
+#include <spawn.h>
+#include <sys/wait.h>
+
+extern char** environ;
+
+namespace
+{
+bool pumpUntil(const std::function<bool()>& condition, int deadlineMilliseconds = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) deadlineMilliseconds;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    }
+    return true;
+}
+
+const juce::Colour pictureColour(0xffd02020);
+
+juce::Image opaquePicture()
+{
+    juce::Image picture(juce::Image::ARGB, 32, 32, true);
+    juce::Graphics(picture).fillAll(pictureColour);
+    return picture;
+}
+
+// What the X server says about a window, asked on a connection of the test's own.
+struct WindowFacts
+{
+    bool exists = false;
+    bool viewable = false;
+    int depth = 0;
+    int width = 0;
+    int height = 0;
+    unsigned long parent = 0;
+    juce::Colour centre;
+};
+
+int shiftOf(unsigned long mask)
+{
+    int shift = 0;
+    while (mask != 0 && ((mask >> shift) & 1) == 0)
+        ++shift;
+    return shift;
+}
+
+WindowFacts inspect(unsigned long window)
+{
+    WindowFacts facts;
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr || window == 0)
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+        return facts;
+    }
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes(display, window, &attributes) != 0)
+    {
+        facts.exists = true;
+        facts.viewable = attributes.map_state == IsViewable;
+        facts.depth = attributes.depth;
+        facts.width = attributes.width;
+        facts.height = attributes.height;
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count) != 0)
+            facts.parent = parent;
+        if (children != nullptr)
+            XFree(children);
+        if (facts.viewable)
+            if (XImage* image = XGetImage(display, window, facts.width / 2, facts.height / 2, 1, 1, AllPlanes, ZPixmap))
+            {
+                const auto pixel = XGetPixel(image, 0, 0);
+                const auto channel = [&](unsigned long mask)
+                { return (juce::uint8) (((pixel & mask) >> shiftOf(mask)) * 255 / (mask >> shiftOf(mask))); };
+                facts.centre = juce::Colour(channel(image->red_mask), channel(image->green_mask), channel(image->blue_mask));
+                XDestroyImage(image);
+            }
+    }
+    XCloseDisplay(display);
+    return facts;
+}
+
+bool hasArgbVisual()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    XVisualInfo info {};
+    const bool found = XMatchVisualInfo(display, DefaultScreen(display), 32, TrueColor, &info) != 0;
+    XCloseDisplay(display);
+    return found;
+}
+
+bool trayHasOwner()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
+    const bool owned = XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
+    XCloseDisplay(display);
+    return owned;
+}
+
+bool similar(juce::Colour a, juce::Colour b)
+{
+    return std::abs(a.getRed() - b.getRed()) <= 8 && std::abs(a.getGreen() - b.getGreen()) <= 8
+           && std::abs(a.getBlue() - b.getBlue()) <= 8;
+}
+
+class XEmbedTrayIconTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Display* display = XOpenDisplay(nullptr);
+        if (display == nullptr)
+            GTEST_SKIP() << "needs an X display";
+        XCloseDisplay(display);
+        ASSERT_FALSE(trayHasOwner()) << "another tray runs on the test display";
+    }
+};
+}
+
+TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
+{
+    struct Row
+    {
+        const char* what;
+        bool announceArgbVisual;
+        bool hostFirst;
+        int iconSize;
+        bool docked;
+        int depth;
+    };
+    const Row rows[] = {
+        { "host without a visual, there first", false, true, 24, true, 24 },
+        { "host without a visual, started later", false, false, 24, true, 24 },
+        { "host with a bigger size", false, true, 40, true, 24 },
+        { "host announcing a 32-bit visual", true, true, 24, true, 32 },
+        { "host giving a size too small to see", false, true, 8, false, 24 },
+    };
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        if (row.announceArgbVisual && ! hasArgbVisual())
+            continue;
+
+        std::unique_ptr<TestTrayHost> host;
+        const auto startHost = [&]
+        {
+            host = std::make_unique<TestTrayHost>(TestTrayHost::Options { row.announceArgbVisual, row.iconSize });
+            ASSERT_TRUE(host->isRunning());
+        };
+        if (row.hostFirst)
+        {
+            ASSERT_NO_FATAL_FAILURE(startHost());
+        }
+        XEmbedTrayIcon icon(opaquePicture(), "kel");
+        int dockingReports = 0;
+        icon.onDockingChanged = [&] { ++dockingReports; };
+        if (! row.hostFirst)
+        {
+            EXPECT_FALSE(icon.isDocked());
+            ASSERT_NO_FATAL_FAILURE(startHost());
+        }
+
+        ASSERT_TRUE(pumpUntil([&] { return host->getNumDocked() == 1 && icon.isEmbedded(); }))
+            << "docked " << host->getNumDocked() << ", refused " << host->getNumRefused() << ", icon depth "
+            << inspect(icon.getWindow()).depth;
+        ASSERT_TRUE(pumpUntil([&] { return inspect(icon.getWindow()).width == row.iconSize; }));
+        if (row.docked)
+        {
+            ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+        }
+        EXPECT_EQ(icon.isDocked(), row.docked);
+        EXPECT_EQ(dockingReports, row.docked ? 1 : 0);
+        EXPECT_EQ(host->getNumRefused(), 0);
+
+        const auto facts = inspect(icon.getWindow());
+        EXPECT_EQ(facts.depth, row.depth);
+        EXPECT_EQ(facts.height, row.iconSize);
+        EXPECT_TRUE(facts.viewable);
+        if (row.docked)
+        {
+            EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon.getWindow()).centre, pictureColour); }))
+                << "centre shows " << inspect(icon.getWindow()).centre.toDisplayString(false);
+        }
+        host.reset();
+        pumpUntil([&] { return icon.getWindow() == 0; });
+    }
+}
+
+TEST_F(XEmbedTrayIconTest, AHostThatQuitsTakesTheDockingAlongAndTheNextOneGetsTheIcon)
+{
+    auto host = std::make_unique<TestTrayHost>();
+    ASSERT_TRUE(host->isRunning());
+    XEmbedTrayIcon icon(opaquePicture(), "kel");
+    std::vector<bool> reports;
+    icon.onDockingChanged = [&] { reports.push_back(icon.isDocked()); };
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+    const auto firstWindow = icon.getWindow();
+
+    host.reset();
+    ASSERT_TRUE(pumpUntil([&] { return ! icon.isDocked() && reports.size() == 2; }));
+    EXPECT_EQ(reports, (std::vector<bool> { true, false }));
+    // The server hands a docked window back to the root window and maps it; it must not linger
+    // there as a stray top-level window.
+    ASSERT_TRUE(pumpUntil([&] { return ! inspect(firstWindow).viewable; }));
+
+    TestTrayHost nextHost;
+    ASSERT_TRUE(nextHost.isRunning());
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+    EXPECT_EQ(nextHost.getDockedIcons(), std::vector<unsigned long> { icon.getWindow() });
+    EXPECT_EQ(reports, (std::vector<bool> { true, false, true }));
+}
+
+TEST_F(XEmbedTrayIconTest, WaitingForTheDockingHandlesTheIconsOwnEventsAndEndsAtOnceWithoutAHost)
+{
+    {
+        XEmbedTrayIcon icon(opaquePicture(), "kel");
+        EXPECT_FALSE(icon.waitUntilDocked(60000));
+    }
+    TestTrayHost host;
+    ASSERT_TRUE(host.isRunning());
+    XEmbedTrayIcon icon(opaquePicture(), "kel");
+    // No message loop runs while start-up waits.
+    EXPECT_TRUE(icon.waitUntilDocked(20000));
+}
+
+namespace
+{
+// A real tray host program, ended by its process id.
+class HostProgram
+{
+public:
+    explicit HostProgram(std::vector<std::string> arguments)
+    {
+        std::vector<char*> argv;
+        for (auto& argument : arguments)
+            argv.push_back(argument.data());
+        argv.push_back(nullptr);
+        // Its chatter would bury the test's own output.
+        posix_spawn_file_actions_t quiet;
+        posix_spawn_file_actions_init(&quiet);
+        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy(&quiet);
+    }
+
+    ~HostProgram()
+    {
+        if (pid <= 0)
+            return;
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+    }
+
+    bool started() const { return pid > 0; }
+
+private:
+    pid_t pid = -1;
+};
+
+bool onPath(const std::string& program)
+{
+    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
+}
+}
+
+TEST_F(XEmbedTrayIconTest, DocksInTheHostsDebianShips)
+{
+    struct Row
+    {
+        std::vector<std::string> command;
+        bool hostFirst;
+    };
+    const Row rows[] = {
+        { { "trayer", "--edge", "top", "--align", "right", "--widthtype", "request" }, true },
+        { { "trayer", "--edge", "top", "--align", "right", "--widthtype", "request" }, false },
+        { { "tint2" }, true },
+        { { "tint2" }, false },
+    };
+    const ScopedTemporaryHome home; // tint2 writes its first configuration there
+    int tried = 0;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.command[0] + (row.hostFirst ? " started first" : " started later"));
+        if (! onPath(row.command[0]))
+            continue;
+        ++tried;
+
+        std::unique_ptr<HostProgram> host;
+        const auto startHost = [&]
+        {
+            host = std::make_unique<HostProgram>(row.command);
+            ASSERT_TRUE(host->started());
+            ASSERT_TRUE(pumpUntil(trayHasOwner));
+        };
+        if (row.hostFirst)
+        {
+            ASSERT_NO_FATAL_FAILURE(startHost());
+        }
+        XEmbedTrayIcon icon(opaquePicture(), "kel");
+        if (! row.hostFirst)
+        {
+            ASSERT_NO_FATAL_FAILURE(startHost());
+        }
+
+        ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+        const auto facts = inspect(icon.getWindow());
+        EXPECT_GE(facts.width, TrayIcon::smallestUsableSize);
+        EXPECT_GE(facts.height, TrayIcon::smallestUsableSize);
+        EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon.getWindow()).centre, pictureColour); }))
+            << "centre shows " << inspect(icon.getWindow()).centre.toDisplayString(false);
+
+        host.reset();
+        EXPECT_TRUE(pumpUntil([&] { return ! icon.isDocked() && ! trayHasOwner(); }));
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "neither trayer nor tint2 is installed";
+}
