@@ -95,9 +95,10 @@ TEST(DownloadListenerService, RunsOnItsOwnThreadAndRepliesWithTheExactBytes)
     auto client = service.connect();
     ASSERT_TRUE(client->isConnected());
     const auto body = oneLinkBody("https://example.com/a.zip");
-    auto received = exchange(*client, rawPost(service.port, body), takenReply.size() + 1, 500ms);
-    EXPECT_EQ(received.bytes, takenReply); // and nothing after it
+    auto received = exchange(*client, rawPost(service.port, body), takenReply.size(), patience);
+    EXPECT_EQ(received.bytes, takenReply);
     EXPECT_FALSE(received.closed);
+    EXPECT_EQ(client->receive(1, 300ms).bytes, "") << "nothing follows the reply";
 
     service.window.deliverPending();
     ASSERT_EQ(service.window.requests.size(), 1u);
@@ -106,8 +107,9 @@ TEST(DownloadListenerService, RunsOnItsOwnThreadAndRepliesWithTheExactBytes)
     // The same connection carries the next request; this one is not taken.
     service.settings.set("intercept_mode", "2");
     received = exchange(*client, rawPost(service.port, body, "Origin: moz-extension://abc\r\n"),
-                        notTakenReply.size() + 1, 500ms);
+                        notTakenReply.size(), patience);
     EXPECT_EQ(received.bytes, notTakenReply);
+    EXPECT_EQ(client->receive(1, 300ms).bytes, "") << "nothing follows the reply";
 }
 
 TEST(DownloadListenerService, TheExtensionIsAnsweredWhileSlowBodyClientsFillEverySlot)
