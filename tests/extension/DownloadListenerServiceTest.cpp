@@ -20,6 +20,12 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
+// A stop that waited for anything but the thread's own end would run into the bound after which
+// the listener reports a slow stop; the bound, not a guess at the machine's speed, tells prompt
+// from stuck.
+const auto stopBound = DownloadListener::Options().stopWarningAfter;
+const std::string slowStopLine = "did not stop within";
+
 // A listening socket on 127.0.0.1 that holds a port for the length of a test.
 class OccupiedPort
 {
@@ -234,7 +240,8 @@ TEST(DownloadListenerService, DestructionIsPromptWithConnectionsOpen)
 
     const auto start = std::chrono::steady_clock::now();
     service->listener.reset();
-    EXPECT_LT(since(start), 200ms);
+    EXPECT_LT(since(start), stopBound);
+    EXPECT_FALSE(service->log.contains(slowStopLine));
 
     for (auto* client : { idle.get(), halfSent.get(), keptAlive.get() })
         EXPECT_TRUE(client->receiveUntilClosed(patience).closed);
@@ -247,14 +254,16 @@ TEST(DownloadListenerService, DestructionBeforeOrRightAfterTheStartIsPrompt)
         ListenerHarness neverStarted(0);
         const auto start = std::chrono::steady_clock::now();
         neverStarted.listener.reset();
-        EXPECT_LT(since(start), 200ms);
+        EXPECT_LT(since(start), stopBound);
+        EXPECT_FALSE(neverStarted.log.contains(slowStopLine));
     }
     {
         ListenerHarness justStarted(0);
         justStarted.listener->startThread();
         const auto start = std::chrono::steady_clock::now();
         justStarted.listener.reset();
-        EXPECT_LT(since(start), 200ms);
+        EXPECT_LT(since(start), stopBound);
+        EXPECT_FALSE(justStarted.log.contains(slowStopLine));
     }
 }
 
