@@ -3,6 +3,10 @@
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
+# Every test, discovered or added by hand, fails with its name once it runs this long, so a hang
+# costs minutes of a CI run rather than the whole of it.
+set(KEL_TEST_TIMEOUT_SECONDS 300)
+
 # kel_add_test_suite(<name> LIBS <libs...> [RESOURCE_LOCK <lock>]): builds tests/<name>/*.cpp as
 # kel_<name>_tests. ctest runs tests in parallel processes; a suite whose tests take something of
 # the shared test display (its clipboard, its keyboard) names a lock, and no two tests holding the
@@ -13,7 +17,7 @@ function(kel_add_test_suite name)
   add_executable(kel_${name}_tests ${sources})
   target_link_libraries(kel_${name}_tests PRIVATE ${ARG_LIBS} kel_test_main kel_warnings)
   target_include_directories(kel_${name}_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests/support")
-  set(properties TIMEOUT 300)
+  set(properties TIMEOUT ${KEL_TEST_TIMEOUT_SECONDS})
   if(ARG_RESOURCE_LOCK)
     list(APPEND properties RESOURCE_LOCK "${ARG_RESOURCE_LOCK}")
   endif()

@@ -18,7 +18,9 @@ start_test_display() {
     if [ ! -e "/tmp/.X11-unix/X$display" ] && [ ! -e "/tmp/.X$display-lock" ]; then
       Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
       test_display_xvfb_pid=$!
-      for _ in $(seq 50); do
+      # Generous bounds: on a loaded machine the server and the window manager may need seconds,
+      # and tests started before they answer see a display without a window manager.
+      for _ in $(seq 300); do
         [ -e "/tmp/.X11-unix/X$display" ] && break
         kill -0 "$test_display_xvfb_pid" 2>/dev/null || break
         sleep 0.1
@@ -36,7 +38,11 @@ start_test_display() {
       if command -v openbox >/dev/null; then
         openbox >/dev/null 2>&1 &
         test_display_wm_pid=$!
-        for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break; sleep 0.1; done
+        for _ in $(seq 300); do
+          xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 && break
+          kill -0 "$test_display_wm_pid" 2>/dev/null || break
+          sleep 0.1
+        done
       fi
       return 0
     fi

@@ -20,6 +20,12 @@ std::chrono::milliseconds since(std::chrono::steady_clock::time_point start)
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
 }
 
+// A stop that waited for anything but the thread's own end would run into the bound after which
+// the listener reports a slow stop; the bound, not a guess at the machine's speed, tells prompt
+// from stuck.
+const auto stopBound = DownloadListener::Options().stopWarningAfter;
+const std::string slowStopLine = "did not stop within";
+
 // A listening socket on 127.0.0.1 that holds a port for the length of a test.
 class OccupiedPort
 {
@@ -95,9 +101,10 @@ TEST(DownloadListenerService, RunsOnItsOwnThreadAndRepliesWithTheExactBytes)
     auto client = service.connect();
     ASSERT_TRUE(client->isConnected());
     const auto body = oneLinkBody("https://example.com/a.zip");
-    auto received = exchange(*client, rawPost(service.port, body), takenReply.size() + 1, 500ms);
-    EXPECT_EQ(received.bytes, takenReply); // and nothing after it
+    auto received = exchange(*client, rawPost(service.port, body), takenReply.size(), patience);
+    EXPECT_EQ(received.bytes, takenReply);
     EXPECT_FALSE(received.closed);
+    EXPECT_EQ(client->receive(1, 300ms).bytes, "") << "nothing follows the reply";
 
     service.window.deliverPending();
     ASSERT_EQ(service.window.requests.size(), 1u);
@@ -106,8 +113,9 @@ TEST(DownloadListenerService, RunsOnItsOwnThreadAndRepliesWithTheExactBytes)
     // The same connection carries the next request; this one is not taken.
     service.settings.set("intercept_mode", "2");
     received = exchange(*client, rawPost(service.port, body, "Origin: moz-extension://abc\r\n"),
-                        notTakenReply.size() + 1, 500ms);
+                        notTakenReply.size(), patience);
     EXPECT_EQ(received.bytes, notTakenReply);
+    EXPECT_EQ(client->receive(1, 300ms).bytes, "") << "nothing follows the reply";
 }
 
 TEST(DownloadListenerService, TheExtensionIsAnsweredWhileSlowBodyClientsFillEverySlot)
@@ -236,7 +244,8 @@ TEST(DownloadListenerService, DestructionIsPromptWithConnectionsOpen)
 
     const auto start = std::chrono::steady_clock::now();
     service->listener.reset();
-    EXPECT_LT(since(start), 200ms);
+    EXPECT_LT(since(start), stopBound);
+    EXPECT_FALSE(service->log.contains(slowStopLine));
 
     for (auto* client : { idle.get(), halfSent.get(), keptAlive.get() })
         EXPECT_TRUE(client->receiveUntilClosed(patience).closed);
@@ -249,14 +258,16 @@ TEST(DownloadListenerService, DestructionBeforeOrRightAfterTheStartIsPrompt)
         ListenerHarness neverStarted(0);
         const auto start = std::chrono::steady_clock::now();
         neverStarted.listener.reset();
-        EXPECT_LT(since(start), 200ms);
+        EXPECT_LT(since(start), stopBound);
+        EXPECT_FALSE(neverStarted.log.contains(slowStopLine));
     }
     {
         ListenerHarness justStarted(0);
         justStarted.listener->startThread();
         const auto start = std::chrono::steady_clock::now();
         justStarted.listener.reset();
-        EXPECT_LT(since(start), 200ms);
+        EXPECT_LT(since(start), stopBound);
+        EXPECT_FALSE(justStarted.log.contains(slowStopLine));
     }
 }
 

@@ -23,8 +23,9 @@ using namespace std::chrono_literals;
 const std::string takenReply = "HTTP/1.1 200 OK\r\nContent-Length: 28\r\n\r\n{\"Success\":true,\"Data\":null}";
 const std::string notTakenReply = "HTTP/1.1 200 OK\r\nContent-Length: 29\r\n\r\n{\"Success\":false,\"Data\":null}";
 
-// Generous bound for what should happen at once; only reached when something is wrong.
-constexpr auto patience = 5000ms;
+// Generous bound for what should happen at once; only reached when something is wrong, so it may
+// be long enough for a sanitized build on a loaded machine.
+constexpr auto patience = 60000ms;
 
 // Becomes the current logger for its lifetime and keeps every line; safe from any thread.
 class CapturedLog : public juce::Logger

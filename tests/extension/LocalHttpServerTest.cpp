@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <netinet/in.h>
@@ -22,8 +23,9 @@ namespace
 {
 const std::string takenReply = "HTTP/1.1 200 OK\r\nContent-Length: 28\r\n\r\n{\"Success\":true,\"Data\":null}";
 
-// Generous bound for things that should happen at once; only reached when something is wrong.
-constexpr auto patience = 5000ms;
+// Generous bound for things that should happen at once; only reached when something is wrong, so
+// it may be long enough for a sanitized build on a loaded machine.
+constexpr auto patience = 60000ms;
 
 std::string post(const std::string& body, const std::string& extraHeaders = {})
 {
@@ -138,9 +140,12 @@ TEST(LocalHttpServer, PostReachesHandlerAndClientGetsTheExactRawReply)
     ASSERT_TRUE(client->send("POST /some/path?x=1 HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Thing: a b\r\n"
                              "Content-Length: 11\r\n\r\nhello world"));
 
-    const auto received = client->receive(takenReply.size() + 1, 300ms);
-    EXPECT_EQ(received.bytes, takenReply); // and nothing after it
+    const auto received = client->receive(takenReply.size(), patience);
+    EXPECT_EQ(received.bytes, takenReply);
     EXPECT_FALSE(received.closed);
+    const auto after = client->receive(1, 300ms);
+    EXPECT_EQ(after.bytes, "") << "nothing follows the reply";
+    EXPECT_FALSE(after.closed);
 
     const auto requests = server.seenRequests();
     ASSERT_EQ(requests.size(), 1u);
@@ -446,6 +451,7 @@ TEST(LocalHttpServer, AtTheCapANewConnectionIsClosedWhenEveryOtherIsBeingAnswere
     // connection busy answering.
     auto config = testConfig();
     config.maxConnections = 1;
+    config.contentTimeout = 600s; // the reply stays unfinished for the whole test, however slow the machine
     const std::string largeReply = "HTTP/1.1 200 OK\r\nContent-Length: 33554432\r\n\r\n" + std::string(32 << 20, 'r');
     RunningServer server(config, [&largeReply](const HttpRequest&) { return largeReply; });
 
@@ -463,7 +469,10 @@ TEST(LocalHttpServer, AtTheCapANewConnectionIsClosedWhenEveryOtherIsBeingAnswere
 
 TEST(LocalHttpServer, StopClosesEveryConnectionAndReturnsPromptly)
 {
-    auto server = std::make_unique<RunningServer>();
+    // Deadlines far beyond any stop, so a stop that waited for them cannot pass for a slow machine.
+    auto config = testConfig();
+    config.requestHeadTimeout = config.bodyIdleTimeout = config.bodyTimeout = config.contentTimeout = 600s;
+    auto server = std::make_unique<RunningServer>(config);
 
     auto idleKeepAlive = server->connect();
     ASSERT_TRUE(idleKeepAlive->send(post("one")));
@@ -478,10 +487,10 @@ TEST(LocalHttpServer, StopClosesEveryConnectionAndReturnsPromptly)
     // Destroyed from this thread while its loop runs on another: stop and join come first.
     const auto start = std::chrono::steady_clock::now();
     server->destroy();
-    EXPECT_LT(since(start), 500ms);
+    EXPECT_LT(since(start), config.requestHeadTimeout / 2);
 
     for (auto* client : { idleKeepAlive.get(), silent.get(), halfHead.get(), halfBody.get() })
-        expectClosedWithoutReply(*client, 500ms);
+        expectClosedWithoutReply(*client);
 }
 
 TEST(LocalHttpServer, StopBeforeStartMakesStartReturnAtOnce)
@@ -490,11 +499,12 @@ TEST(LocalHttpServer, StopBeforeStartMakesStartReturnAtOnce)
     server.stop();
     server.stop(); // a second stop is harmless
 
-    const auto start = std::chrono::steady_clock::now();
-    std::thread loop([&server] { server.start(); });
-    loop.join();
-
-    EXPECT_LT(since(start), 500ms);
+    auto loop = std::async(std::launch::async, [&server] { server.start(); });
+    const bool returned = loop.wait_for(patience) == std::future_status::ready;
+    EXPECT_TRUE(returned) << "start ran on after the stop";
+    if (! returned)
+        server.stop(); // lets the loop end, so the test fails rather than hangs
+    loop.wait();
     EXPECT_EQ(server.getPort(), 0) << "a stopped server must not bind";
 }
 

@@ -2,8 +2,9 @@
 
 // Bounds the time from the last picture to the end of the process. Shutting down runs the
 // program's own service steps and JUCE's teardown; should one of them hang, the run ends with a
-// message naming the step it was in (and a failure status), instead of holding the test run
-// until its timeout with nothing to show where it stuck.
+// message naming the step it was in, an abort on the hung thread (a sanitizer build that handles
+// aborts prints its stack) and a failure status, instead of holding the test run until its
+// timeout with nothing to show where it stuck.
 class ShutdownWatchdog
 {
 public:

@@ -8,7 +8,9 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home" "$work/runtime" "$work/out"
 chmod 700 "$work/runtime"
 touch "$work/home/.kel-screenshot-home"
+# A hung shut-down is ended with an abort on the hung thread: the sanitizer prints where it hung.
 HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" KEL_UPDATE_FEED_BASE="http://127.0.0.1:9" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:-}:handle_abort=1" \
   "$runner" "$work/out" | tee "$work/written.txt"
 count="$(find "$work/out" -name '*.png' | wc -l)"
 listed="$(wc -l < "$work/written.txt")"

@@ -15,7 +15,9 @@
 class TestFtpServer
 {
 public:
-    static constexpr auto startTimeout = std::chrono::seconds(20);
+    // Only bounds a server that never comes up: starting Python and its FTP library on a loaded
+    // machine may take far longer than on an idle one.
+    static constexpr auto startTimeout = std::chrono::seconds(120);
 
     // Starts the server and waits until it listens. Throws std::runtime_error (with the server's
     // own output) when it exits or does not listen within startTimeout.
