@@ -7,21 +7,11 @@ namespace
 constexpr juce::juce_wchar replacementCharacter = 0xfffd;
 constexpr juce::juce_wchar ellipsis = 0x2026;
 
-bool isHidingCharacter(juce::juce_wchar c)
-{
-    return ControlCharacters::isControl(c)
-           || c == 0x061c                       // Arabic letter mark
-           || c == 0x200e || c == 0x200f        // left-to-right and right-to-left marks
-           || c == 0x2028 || c == 0x2029        // line and paragraph separators
-           || (c >= 0x202a && c <= 0x202e)      // embeddings, overrides and their end
-           || (c >= 0x2066 && c <= 0x2069);     // isolates and their end
-}
-
 juce::String replaceHidingCharacters(const juce::String& text)
 {
     bool hasAny = false;
     for (auto p = text.getCharPointer(); !p.isEmpty() && !hasAny;)
-        hasAny = isHidingCharacter(p.getAndAdvance());
+        hasAny = ControlCharacters::isHiding(p.getAndAdvance());
     if (!hasAny)
         return text;
 
@@ -30,7 +20,7 @@ juce::String replaceHidingCharacters(const juce::String& text)
     for (auto p = text.getCharPointer(); !p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        result += isHidingCharacter(c) ? replacementCharacter : c;
+        result += ControlCharacters::isHiding(c) ? replacementCharacter : c;
     }
     return result;
 }
