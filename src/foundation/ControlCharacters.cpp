@@ -46,9 +46,17 @@ bool ControlCharacters::isHiding(juce::juce_wchar c)
 
 juce::String ControlCharacters::escape(const juce::String& text, bool keepLineFeeds)
 {
+    return replaceEach(
+        text, [keepLineFeeds](juce::juce_wchar c) { return needsEscape(c, keepLineFeeds); }, escapeOf);
+}
+
+juce::String ControlCharacters::replaceEach(const juce::String& text,
+                                            const std::function<bool(juce::juce_wchar)>& matches,
+                                            const std::function<juce::String(juce::juce_wchar)>& replacement)
+{
     bool hasAny = false;
     for (auto p = text.getCharPointer(); ! p.isEmpty() && ! hasAny;)
-        hasAny = needsEscape(p.getAndAdvance(), keepLineFeeds);
+        hasAny = matches(p.getAndAdvance());
     if (! hasAny)
         return text;
 
@@ -57,8 +65,8 @@ juce::String ControlCharacters::escape(const juce::String& text, bool keepLineFe
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
         const auto c = p.getAndAdvance();
-        if (needsEscape(c, keepLineFeeds))
-            result += escapeOf(c);
+        if (matches(c))
+            result += replacement(c);
         else
             result += c;
     }

@@ -9,20 +9,9 @@ constexpr juce::juce_wchar ellipsis = 0x2026;
 
 juce::String replaceHidingCharacters(const juce::String& text)
 {
-    bool hasAny = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty() && !hasAny;)
-        hasAny = ControlCharacters::isHiding(p.getAndAdvance());
-    if (!hasAny)
-        return text;
-
-    juce::String result;
-    result.preallocateBytes(text.getNumBytesAsUTF8() + 16);
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        result += ControlCharacters::isHiding(c) ? replacementCharacter : c;
-    }
-    return result;
+    return ControlCharacters::replaceEach(text, ControlCharacters::isHiding, [](juce::juce_wchar) {
+        return juce::String::charToString(replacementCharacter);
+    });
 }
 }
 
