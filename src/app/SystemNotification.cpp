@@ -56,9 +56,7 @@ SystemNotification* SystemNotification::show(const juce::String& title, const ju
         return nullptr;
     }
 
-    // Every toast takes the same spot, so a newer one hides the older ones completely: those close
-    // now, instead of piling up windows nobody can see during a burst of added links.
-    closeAll();
+    closeCovered();
 
     auto* toast = new SystemNotification(title, message, icon);
 
@@ -81,6 +79,16 @@ juce::Rectangle<int> SystemNotification::placeIn(juce::Rectangle<int> userArea, 
 {
     const auto area = userArea.reduced(screenInset);
     return { area.getRight() - width, area.getY(), width, toastHeight };
+}
+
+void SystemNotification::closeCovered()
+{
+    // Every toast takes the same spot, so a newer one hides the older ones completely: those close
+    // now, instead of piling up windows nobody can see during a burst of added links. One the
+    // user is pressing stays until the release, which it must still see.
+    for (auto* toast : findOpenToasts())
+        if (! toast->isMouseButtonDown(true))
+            delete toast;
 }
 
 void SystemNotification::closeAll()

@@ -62,6 +62,8 @@ public:
     SystemNotification(const juce::String& title, const juce::String& message, int icon);
 
 private:
+    static void closeCovered();
+
     // Sees presses anywhere on the toast, its icon too.
     struct FocusReturner : juce::MouseListener
     {

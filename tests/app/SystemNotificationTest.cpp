@@ -174,12 +174,23 @@ public:
         return display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor);
     }
 
-    void clickAt(juce::Point<int> screenPosition)
+    void pressAt(juce::Point<int> screenPosition)
     {
         XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
         XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+    }
+
+    void release()
+    {
         XTestFakeButtonEvent(display, 1, False, CurrentTime);
         XFlush(display);
+    }
+
+    void clickAt(juce::Point<int> screenPosition)
+    {
+        pressAt(screenPosition);
+        release();
     }
 
     void typeLetterA()
@@ -298,4 +309,25 @@ TEST_F(ToastInputTest, AClickOnAToastLeavesTheFocusAndTheNextClickToTheWindowBel
     EXPECT_TRUE(keysReachTheEditor()) << "the window the user typed into keeps the keyboard focus";
     input.clickAt(window->button.getScreenBounds().getCentre());
     EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
+}
+
+TEST_F(ToastInputTest, AToastPressedWhenANewerOneOpensStillTakesItsClick)
+{
+    KEL_REQUIRE_DISPLAY();
+    std::vector<int> order;
+    RecordingListener listener(order, 1);
+    juce::Component::SafePointer<SystemNotification> pressed(SystemNotification::show("New download", "link", 0));
+    pressed->addListener(&listener);
+    ASSERT_TRUE(waitUntilSlidIn(pressed));
+
+    input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+    ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); }));
+    juce::Component::SafePointer<SystemNotification> newer(SystemNotification::show("Added", "file.iso", 0));
+    EXPECT_NE(pressed, nullptr) << "kept until the release";
+    input.release();
+    EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; }));
+
+    input.clickAt(window->button.getScreenBounds().getCentre());
+    EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
+    EXPECT_NE(newer, nullptr);
 }
