@@ -278,6 +278,9 @@ protected:
         return waitFor([&] { return window->editor.getText() == before + "a"; });
     }
 
+    // Long enough that no toast of a test closes by time on a loaded machine.
+    static constexpr int displayMilliseconds = 120000;
+
     UserInput input;
     std::unique_ptr<WorkWindow> window;
 };
@@ -299,7 +302,8 @@ TEST_F(ToastInputTest, AClickOnAToastLeavesTheFocusAndTheNextClickToTheWindowBel
     KEL_REQUIRE_DISPLAY();
     std::vector<int> order;
     RecordingListener listener(order, 1);
-    juce::Component::SafePointer<SystemNotification> toast(SystemNotification::show("New download", "link", 0));
+    juce::Component::SafePointer<SystemNotification> toast(
+        SystemNotification::show("New download", "link", 0, displayMilliseconds));
     toast->addListener(&listener);
     ASSERT_TRUE(waitUntilSlidIn(toast));
 
@@ -316,13 +320,15 @@ TEST_F(ToastInputTest, AToastPressedWhenANewerOneOpensStillTakesItsClick)
     KEL_REQUIRE_DISPLAY();
     std::vector<int> order;
     RecordingListener listener(order, 1);
-    juce::Component::SafePointer<SystemNotification> pressed(SystemNotification::show("New download", "link", 0));
+    juce::Component::SafePointer<SystemNotification> pressed(
+        SystemNotification::show("New download", "link", 0, displayMilliseconds));
     pressed->addListener(&listener);
     ASSERT_TRUE(waitUntilSlidIn(pressed));
 
     input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
     ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); }));
-    juce::Component::SafePointer<SystemNotification> newer(SystemNotification::show("Added", "file.iso", 0));
+    juce::Component::SafePointer<SystemNotification> newer(
+        SystemNotification::show("Added", "file.iso", 0, displayMilliseconds));
     EXPECT_NE(pressed, nullptr) << "kept until the release";
     input.release();
     EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; }));
