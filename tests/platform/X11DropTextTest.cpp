@@ -60,7 +60,8 @@ struct DropTarget : juce::Component, juce::FileDragAndDropTarget
 {
     DropTarget()
     {
-        setBounds(100, 100, 300, 200);
+        // The whole work area: wherever the window manager puts it, the screen's centre is on it.
+        setBounds(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea);
         addToDesktop(0);
         setVisible(true);
     }
@@ -104,7 +105,9 @@ TEST(X11DropText, ReadsTheLinkListAsTheDragOfferedIt)
     EXPECT_EQ(X11DropText::readLastDrop(target), "") << "nothing dropped yet";
 
     BrowserDrag drag(offered);
-    drag.enterAndMoveOver(target.window(), target.getScreenBounds().getCentre());
+    const auto centre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
+    ASSERT_TRUE(waitFor([&] { return target.isShowing() && target.getScreenBounds().contains(centre); }));
+    drag.enterAndMoveOver(target.window(), centre);
     ASSERT_TRUE(waitFor([&] { return drag.wasAskedForTheList(); }));
     drag.drop(target.window());
     ASSERT_TRUE(waitFor([&] { return target.drops == 1; }));
