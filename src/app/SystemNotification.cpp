@@ -31,9 +31,20 @@ SystemNotification::SystemNotification(const juce::String& titleText, const juce
 {
     iconButton.setImages(iconDrawable.get());
     addAndMakeVisible(iconButton);
+
+    // Nothing on a toast takes the keyboard focus from the window the user works in.
+    for (juce::Component* part : { static_cast<juce::Component*>(this), static_cast<juce::Component*>(&iconButton) })
+    {
+        part->setWantsKeyboardFocus(false);
+        part->setMouseClickGrabsKeyboardFocus(false);
+    }
+    addMouseListener(&focusReturner, true);
 }
 
-SystemNotification::~SystemNotification() = default;
+SystemNotification::~SystemNotification()
+{
+    removeMouseListener(&focusReturner);
+}
 
 SystemNotification* SystemNotification::show(const juce::String& title, const juce::String& message, int icon,
                                              int displayMilliseconds)
@@ -44,6 +55,8 @@ SystemNotification* SystemNotification::show(const juce::String& title, const ju
         juce::Logger::writeToLog("No display for the notification: " + title + " - " + message);
         return nullptr;
     }
+
+    closeCovered();
 
     auto* toast = new SystemNotification(title, message, icon);
 
@@ -66,6 +79,16 @@ juce::Rectangle<int> SystemNotification::placeIn(juce::Rectangle<int> userArea, 
 {
     const auto area = userArea.reduced(screenInset);
     return { area.getRight() - width, area.getY(), width, toastHeight };
+}
+
+void SystemNotification::closeCovered()
+{
+    // Every toast takes the same spot, so a newer one hides the older ones completely: those close
+    // now, instead of piling up windows nobody can see during a burst of added links. One the
+    // user is pressing stays until the release, which it must still see.
+    for (auto* toast : findOpenToasts())
+        if (! toast->isMouseButtonDown(true))
+            delete toast;
 }
 
 void SystemNotification::closeAll()
@@ -91,9 +114,20 @@ void SystemNotification::timerCallback()
     delete this;
 }
 
-void SystemNotification::mouseDown(const juce::MouseEvent&)
+void SystemNotification::FocusReturner::mouseDown(const juce::MouseEvent& event)
 {
-    if (listeners.isEmpty())
+    // The framework makes a pressed window the focused one; the toast gives the focus straight
+    // back, or the window the user types into would lose it for good once the toast goes.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent())
+        if (auto* peer = focused->getPeer(); peer != nullptr && peer != event.eventComponent->getPeer())
+            peer->grabFocus();
+}
+
+void SystemNotification::mouseUp(const juce::MouseEvent& event)
+{
+    // Acting on the release, not the press: a toast that went on the press would never see the
+    // release, and the framework would then take the user's next click for the end of this one.
+    if (listeners.isEmpty() || ! getLocalBounds().contains(event.getPosition()))
         return;
 
     stopTimer();

@@ -32,8 +32,8 @@ public:
     static constexpr int screenInset = 10;
 
     // Creates, places, shows and animates a toast at the top right of the primary display's user
-    // area; it closes by itself after displayMilliseconds. Null (and a log line) when there is no
-    // display. The caller does not own the result.
+    // area, closing the toasts it covers; it closes by itself after displayMilliseconds. Null (and
+    // a log line) when there is no display. The caller does not own the result.
     static SystemNotification* show(const juce::String& title, const juce::String& message, int icon,
                                     int displayMilliseconds = defaultDisplayMilliseconds);
 
@@ -51,7 +51,8 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    void mouseDown(const juce::MouseEvent& event) override;
+    // A click (press and release on the toast) with a listener tells the listeners and closes it.
+    void mouseUp(const juce::MouseEvent& event) override;
     void mouseDrag(const juce::MouseEvent&) override {}
 
     juce::Button& getIconButton() { return iconButton; }
@@ -61,6 +62,14 @@ public:
     SystemNotification(const juce::String& title, const juce::String& message, int icon);
 
 private:
+    static void closeCovered();
+
+    // Sees presses anywhere on the toast, its icon too.
+    struct FocusReturner : juce::MouseListener
+    {
+        void mouseDown(const juce::MouseEvent& event) override;
+    };
+
     void timerCallback() override;
 
     juce::ComponentAnimator animator;
@@ -69,6 +78,7 @@ private:
     std::unique_ptr<juce::Drawable> iconDrawable;
     juce::DrawableButton iconButton { "Icon", juce::DrawableButton::ImageFitted };
     juce::Array<Listener*> listeners;
+    FocusReturner focusReturner;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SystemNotification)
 };

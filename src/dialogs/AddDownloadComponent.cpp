@@ -51,9 +51,13 @@ void AddDownloadComponent::addFields()
     addTab(tr("Tabs_Advanced"));
     addTab(tr("Tabs_Schedule"));
 
-    addValue(AddDownloadField::url, new TextFormValue(tr("Download_Url"), {}));
-    addValue(AddDownloadField::multipleUrls,
-             new MultiLineTextFormValue(tr("Download_MultipleUrls"), {}, 7, false, true));
+    // Links come from the clipboard and the browser: their control characters show as escapes.
+    auto* url = new TextFormValue(tr("Download_Url"), {});
+    url->showHidingCharactersEscaped();
+    addValue(AddDownloadField::url, url);
+    auto* multipleUrls = new MultiLineTextFormValue(tr("Download_MultipleUrls"), {}, 7, false, true);
+    multipleUrls->showHidingCharactersEscaped();
+    addValue(AddDownloadField::multipleUrls, multipleUrls);
     auto* multipleLink = new TextLinkFormValue(tr("Download_Multiple"));
     addValue(AddDownloadField::multipleLink, multipleLink);
 

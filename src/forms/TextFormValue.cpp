@@ -1,5 +1,7 @@
 #include "TextFormValue.h"
 
+#include "ControlCharacters.h"
+
 TextFormValue::TextFormValue(const juce::String& labelText, const juce::String& descriptionText)
     : BaseFormValue(labelText, descriptionText)
 {
@@ -14,15 +16,37 @@ TextFormValue::~TextFormValue()
 
 juce::String TextFormValue::getStringValue()
 {
-    return editor.getText();
+    return hidingCharactersEscaped ? ControlCharacters::unescape(editor.getText()) : editor.getText();
 }
 
 void TextFormValue::setStringValue(const juce::String& value)
 {
     // A typed line break in a one-line editor becomes a blank; text set from code does too.
-    const auto text = editor.isMultiLine() ? value : value.replaceCharacters("\r\n", "  ");
+    auto text = editor.isMultiLine() ? value : value.replaceCharacters("\r\n", "  ");
+    if (hidingCharactersEscaped)
+        text = ControlCharacters::escape(text, editor.isMultiLine());
     if (text != editor.getText())
         editor.setText(text, true);
+}
+
+void TextFormValue::showHidingCharactersEscaped()
+{
+    hidingCharactersEscaped = true;
+    escapeShownText();
+}
+
+void TextFormValue::escapeShownText()
+{
+    const auto shown = editor.getText();
+    const bool keepLineFeeds = editor.isMultiLine();
+    const auto escaped = ControlCharacters::escape(shown, keepLineFeeds);
+    if (escaped == shown)
+        return;
+
+    // The caret stays behind the same character, which now may be further on.
+    const int caret = ControlCharacters::escape(shown.substring(0, editor.getCaretPosition()), keepLineFeeds).length();
+    editor.setText(escaped, false);
+    editor.setCaretPosition(caret);
 }
 
 void TextFormValue::grabKeyboardFocus()
@@ -63,6 +87,8 @@ juce::Rectangle<int> TextFormValue::layOutRows(int editorHeight)
 
 void TextFormValue::textEditorTextChanged(juce::TextEditor&)
 {
+    if (hidingCharactersEscaped)
+        escapeShownText();
     reportValueChanged();
 }
 

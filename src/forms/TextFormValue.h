@@ -15,6 +15,11 @@ public:
     juce::String getStringValue() override;
     // Reports a change later, unless the text is the one already shown.
     void setStringValue(const juce::String& value) override;
+
+    // For texts that come from outside, such as links: control and bidirectional characters are
+    // shown as escapes ("\x1b") instead of boxes or reordered text, also when typed or pasted.
+    // Only the shown text changes; the value keeps the characters.
+    void showHidingCharactersEscaped();
     void grabKeyboardFocus() override;
     void enableField(bool enabled) override;
     int getRequiredHeight() override;
@@ -37,6 +42,10 @@ protected:
     bool editorFollowsEnablement = true;
 
 private:
+    void escapeShownText();
+
+    bool hidingCharactersEscaped = false;
+
     void textEditorTextChanged(juce::TextEditor&) override;
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
     void textEditorEscapeKeyPressed(juce::TextEditor&) override;

@@ -7,32 +7,11 @@ namespace
 constexpr juce::juce_wchar replacementCharacter = 0xfffd;
 constexpr juce::juce_wchar ellipsis = 0x2026;
 
-bool isHidingCharacter(juce::juce_wchar c)
-{
-    return ControlCharacters::isControl(c)
-           || c == 0x061c                       // Arabic letter mark
-           || c == 0x200e || c == 0x200f        // left-to-right and right-to-left marks
-           || c == 0x2028 || c == 0x2029        // line and paragraph separators
-           || (c >= 0x202a && c <= 0x202e)      // embeddings, overrides and their end
-           || (c >= 0x2066 && c <= 0x2069);     // isolates and their end
-}
-
 juce::String replaceHidingCharacters(const juce::String& text)
 {
-    bool hasAny = false;
-    for (auto p = text.getCharPointer(); !p.isEmpty() && !hasAny;)
-        hasAny = isHidingCharacter(p.getAndAdvance());
-    if (!hasAny)
-        return text;
-
-    juce::String result;
-    result.preallocateBytes(text.getNumBytesAsUTF8() + 16);
-    for (auto p = text.getCharPointer(); !p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-        result += isHidingCharacter(c) ? replacementCharacter : c;
-    }
-    return result;
+    return ControlCharacters::replaceEach(text, ControlCharacters::isHiding, [](juce::juce_wchar) {
+        return juce::String::charToString(replacementCharacter);
+    });
 }
 }
 

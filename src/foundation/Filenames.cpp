@@ -70,17 +70,7 @@ AddressParts splitAddress(const juce::String& address)
 //==============================================================================
 juce::String withoutControlCharacters(const juce::String& text)
 {
-    juce::String result;
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        const auto c = p.getAndAdvance();
-
-        if (! ControlCharacters::isControl(c))
-            result += juce::String::charToString(c);
-    }
-
-    return result;
+    return ControlCharacters::replaceEach(text, ControlCharacters::isControl, [](juce::juce_wchar) { return juce::String(); });
 }
 
 // Cuts a name that may come from a server or a browser down to one path component. Servers

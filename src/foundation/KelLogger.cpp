@@ -1,5 +1,6 @@
 #include "KelLogger.h"
 
+#include "ControlCharacters.h"
 #include "UrlUserInfo.h"
 
 #include <cstdio>
@@ -11,8 +12,13 @@ KelLogger::KelLogger(ClipboardWriter writer)
 
 KelLogger::~KelLogger() = default;
 
-void KelLogger::logMessage(const juce::String& message)
+void KelLogger::logMessage(const juce::String& text)
 {
+    // Lines carry texts from links, servers and file names: a raw ESC sequence would steer the
+    // user's terminal, and controls show as boxes in the log window. Every sink gets the same
+    // escaped line; line feeds stay, so a text of several lines keeps its lines.
+    const auto message = ControlCharacters::escape(text, true);
+
     const juce::ScopedLock scopedLock(lock);
 
     entries.push_back({ juce::Time::currentTimeMillis(), message });

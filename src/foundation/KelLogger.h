@@ -38,8 +38,9 @@ public:
     ~KelLogger() override;
 
     // Keeps the line, tells every listener in the order they were added and writes the line
-    // and a line feed to standard error. Safe from any thread.
-    void logMessage(const juce::String& message) override;
+    // and a line feed to standard error. Control and bidirectional characters other than the
+    // line feed reach every one of them escaped ("\x1b"). Safe from any thread.
+    void logMessage(const juce::String& text) override;
 
     void clear();
     int getNumMessages();

@@ -517,7 +517,13 @@ bool KelComponent::isInterestedInFileDrag(const juce::StringArray& files)
 
 void KelComponent::filesDropped(const juce::StringArray& files, int, int)
 {
-    addDroppedLinks(LinkDownloads::linksInDroppedEntries(files));
+    // A browser's link list arrives here with every %xx decoded, which would fetch another
+    // address; the drag's own text keeps each link as the browser offered it.
+    const auto offered = services.offeredDropText ? services.offeredDropText(*this) : juce::String();
+    if (offered.isNotEmpty())
+        addDroppedLinks(LinkDownloads::linksInOfferedList(offered));
+    else
+        addDroppedLinks(LinkDownloads::linksInDroppedEntries(files));
 }
 
 void KelComponent::addDroppedLinks(const juce::StringArray& links)
@@ -562,24 +568,28 @@ void KelComponent::onDownloadComplete(DownloadStatus status)
         showToast("Download_Failed", name, Toasts::Icon::error, openMainWindow);
 }
 
-void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsOn)
+bool KelComponent::retryWithSavedLogin(const DownloadInfo& info)
 {
-    const auto& info = status.info;
     const auto saved = Db::getInstance()->getLogin(LoginInfo::domainOf(info.source));
 
     // A saved login that differs in both parts from the one refused is tried once, silently; a
     // second refusal then carries that login and asks the user.
-    if (saved != nullptr && saved->username != info.username && saved->password != info.password)
-    {
-        DownloadInfo copy(info);
-        copy.username = saved->username;
-        copy.password = saved->password;
-        copy.needsInfo = true;
-        services.manager.updateDownload(copy);
-        services.manager.resetDownload(info.id);
-        return;
-    }
-    if (! alertsOn)
+    if (saved == nullptr || saved->username == info.username || saved->password == info.password)
+        return false;
+
+    DownloadInfo copy(info);
+    copy.username = saved->username;
+    copy.password = saved->password;
+    copy.needsInfo = true;
+    services.manager.updateDownload(copy);
+    services.manager.resetDownload(info.id);
+    return true;
+}
+
+void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsOn)
+{
+    const auto& info = status.info;
+    if (retryWithSavedLogin(info) || ! alertsOn)
         return;
 
     if (isOnScreen(authWindow.get()))
@@ -597,11 +607,12 @@ void KelComponent::openLoginPrompt(const DownloadInfo& download)
                                "login prompt");
 }
 
-bool KelComponent::isStillUnauthorized(const juce::String& id)
+std::optional<DownloadInfo> KelComponent::findStillUnauthorized(const juce::String& id)
 {
     const auto current = services.manager.findDownloadStatus(id);
-    return current.has_value()
-           && isUnauthorized(current->status, current->info.error, current->info.httpErrorCode);
+    if (! current.has_value() || ! isUnauthorized(current->status, current->info.error, current->info.httpErrorCode))
+        return std::nullopt;
+    return current->info;
 }
 
 void KelComponent::openWaitingDialogs()
@@ -617,10 +628,12 @@ void KelComponent::openWaitingDialogs()
     {
         const auto id = waitingLogins.front();
         waitingLogins.pop_front();
-        // A download that left the list, or was retried meanwhile, needs no prompt any more.
-        if (! isStillUnauthorized(id))
+        // A download that left the list, or was retried meanwhile, needs no prompt any more; a
+        // login saved while it waited (often in the prompt before it) is tried first.
+        const auto current = findStillUnauthorized(id);
+        if (! current.has_value() || retryWithSavedLogin(*current))
             continue;
-        openLoginPrompt(services.manager.findDownloadStatus(id)->info);
+        openLoginPrompt(*current);
         break;
     }
 }

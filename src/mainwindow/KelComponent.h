@@ -21,6 +21,7 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class DownloadUpdate;
 
@@ -55,6 +56,9 @@ public:
         KelLogger* logger = nullptr;         // the log the log viewer shows; none shows nothing
         std::function<void()> showMainWindow; // makes the main window visible and brings it up
         SelfUpdate::Environment updateEnvironment;
+        // The text the drag just dropped on the component offered, as it offered it; empty when it
+        // cannot be read. Without it a dropped link list is taken as the framework decoded it.
+        std::function<juce::String(juce::Component&)> offeredDropText;
     };
 
     static constexpr int tickMilliseconds = 250;
@@ -146,8 +150,11 @@ private:
     void addDroppedLinks(const juce::StringArray& links);
 
     void handleUnauthorized(const DownloadStatus& status, bool alertsOn);
+    // Starts the download again with the saved login of its host when that login differs in
+    // both parts from the refused one; false when the user has to be asked instead.
+    bool retryWithSavedLogin(const DownloadInfo& info);
     void openLoginPrompt(const DownloadInfo& download);
-    bool isStillUnauthorized(const juce::String& id);
+    std::optional<DownloadInfo> findStillUnauthorized(const juce::String& id);
     void openWaitingDialogs();
 
     void askAboutUpdate(const Updater::Info& info);

@@ -61,6 +61,21 @@ juce::StringArray LinkDownloads::linksInDroppedText(const juce::String& text, in
     return links;
 }
 
+juce::StringArray LinkDownloads::linksInOfferedList(const juce::String& list)
+{
+    juce::StringArray lines;
+    lines.addLines(list);
+
+    juce::StringArray links;
+    for (const auto& line : lines)
+    {
+        const auto candidate = line.trim();
+        if (! candidate.startsWithChar('#') && isAcceptableLink(candidate))
+            links.add(candidate);
+    }
+    return links;
+}
+
 juce::StringArray LinkDownloads::linksInDroppedEntries(const juce::StringArray& entries)
 {
     juce::StringArray links;

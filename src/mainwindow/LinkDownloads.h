@@ -22,6 +22,10 @@ public:
     // web address (or hold control characters) are left out and counted in skipped.
     static juce::StringArray linksInDroppedText(const juce::String& text, int& skipped);
 
+    // The links of a dragged link list as the drag offered it (one per line, lines starting with
+    // "#" are remarks), each kept exactly as written; lines that are no web address are left out.
+    static juce::StringArray linksInOfferedList(const juce::String& list);
+
     // The entries of a file drop that are links. The drop hands over entries already decoded, so
     // blanks are encoded again; local paths are left out.
     static juce::StringArray linksInDroppedEntries(const juce::StringArray& entries);

@@ -146,10 +146,10 @@ TEST_F(MainWindowTest, AClickOnAToastShowsTheHiddenWindow)
     ASSERT_NE(toast, nullptr);
     EXPECT_FALSE(window->isVisible());
 
-    const juce::Point<float> text(200.0f, 30.0f);
+    const juce::Point<float> text(80.0f, 30.0f);
     const auto now = juce::Time::getCurrentTime();
-    toast->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), text, {}, 1.0f, 0.0f, 0.0f,
-                                      0.0f, 0.0f, toast, toast, now, text, now, 1, false));
+    toast->mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), text, {}, 1.0f, 0.0f, 0.0f,
+                                    0.0f, 0.0f, toast, toast, now, text, now, 1, false));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(processType.switches.back(), true) << "shown as a regular application again";
 }

@@ -2,6 +2,12 @@
 
 #include "SystemNotification.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <functional>
+
 namespace
 {
 struct RecordingListener : SystemNotification::Listener
@@ -85,7 +91,9 @@ TEST_F(SystemNotificationTest, ClickTellsBothListenersInOrderAndDeletesOnce)
     toast->addListener(&first);
     toast->addListener(&second);
 
-    toast->mouseDown(pressOn(*toast, { 200.0f, 30.0f }));
+    toast->mouseDown(pressOn(*toast, { 80.0f, 30.0f }));
+    EXPECT_TRUE(order.empty()) << "the press alone does nothing";
+    toast->mouseUp(pressOn(*toast, { 80.0f, 30.0f }));
     EXPECT_EQ(order, (std::vector<int> { 1, 2 }));
     EXPECT_EQ(toast, nullptr);
     EXPECT_EQ(SystemNotification::getNumOpen(), 0);
@@ -95,7 +103,8 @@ TEST_F(SystemNotificationTest, PressWithoutListenerOrOnTheIconChangesNothing)
 {
     KEL_REQUIRE_DISPLAY();
     juce::Component::SafePointer<SystemNotification> lonely(SystemNotification::show("A", "b", 0));
-    lonely->mouseDown(pressOn(*lonely, { 200.0f, 30.0f }));
+    lonely->mouseDown(pressOn(*lonely, { 80.0f, 30.0f }));
+    lonely->mouseUp(pressOn(*lonely, { 80.0f, 30.0f }));
     EXPECT_NE(lonely, nullptr);
 
     std::vector<int> order;
@@ -118,33 +127,213 @@ TEST_F(SystemNotificationTest, CloseAllDeletesEveryOpenToastWithoutTellingListen
     std::vector<int> order;
     RecordingListener listener(order, 1);
     juce::Component::SafePointer<SystemNotification> a(SystemNotification::show("A", "a", 0));
-    juce::Component::SafePointer<SystemNotification> b(SystemNotification::show("B", "b", 1));
     a->addListener(&listener);
-    EXPECT_EQ(SystemNotification::getNumOpen(), 2);
+    EXPECT_EQ(SystemNotification::getNumOpen(), 1);
 
     SystemNotification::closeAll();
     EXPECT_EQ(a, nullptr);
-    EXPECT_EQ(b, nullptr);
     EXPECT_TRUE(order.empty());
     pump(100);
 }
 
-TEST_F(SystemNotificationTest, FocusedEditorKeepsTheKeyboardFocus)
+TEST_F(SystemNotificationTest, ANewerToastClosesTheOnesItCovers)
 {
     KEL_REQUIRE_DISPLAY();
-    juce::TextEditor editor;
-    editor.setBounds(100, 100, 300, 30);
-    editor.addToDesktop(0);
-    editor.setVisible(true);
-    editor.toFront(true);
-    for (int i = 0; i < 50 && ! editor.hasKeyboardFocus(false); ++i)
-    {
-        editor.grabKeyboardFocus();
-        pump(20);
-    }
-    ASSERT_TRUE(editor.hasKeyboardFocus(false));
+    std::vector<int> order;
+    RecordingListener listener(order, 1);
+    juce::Component::SafePointer<SystemNotification> older(SystemNotification::show("A", "a", 0));
+    older->addListener(&listener);
 
-    SystemNotification::show("Added", "file.iso", 0);
-    pump(500);
-    EXPECT_TRUE(editor.hasKeyboardFocus(false));
+    juce::Component::SafePointer<SystemNotification> newer;
+    for (int i = 0; i < 200; ++i)
+        newer = SystemNotification::show("Added", "file " + juce::String(i), 0);
+
+    EXPECT_EQ(older, nullptr);
+    EXPECT_NE(newer, nullptr);
+    EXPECT_EQ(SystemNotification::getNumOpen(), 1);
+    EXPECT_TRUE(order.empty()) << "a covered toast closes like one whose time is up";
+}
+
+namespace
+{
+// Real presses and keys, put into the test display through the XTEST extension, so they travel
+// the way a user's do: through the server, the window manager and the framework's event loop.
+class UserInput
+{
+public:
+    UserInput() : display(XOpenDisplay(nullptr)) {}
+    ~UserInput()
+    {
+        if (display != nullptr)
+            XCloseDisplay(display);
+    }
+
+    bool isAvailable() const
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        return display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor);
+    }
+
+    void pressAt(juce::Point<int> screenPosition)
+    {
+        XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
+        XTestFakeButtonEvent(display, 1, True, CurrentTime);
+        XFlush(display);
+    }
+
+    void release()
+    {
+        XTestFakeButtonEvent(display, 1, False, CurrentTime);
+        XFlush(display);
+    }
+
+    void clickAt(juce::Point<int> screenPosition)
+    {
+        pressAt(screenPosition);
+        release();
+    }
+
+    void typeLetterA()
+    {
+        const auto keycode = XKeysymToKeycode(display, XK_a);
+        XTestFakeKeyEvent(display, keycode, True, CurrentTime);
+        XTestFakeKeyEvent(display, keycode, False, CurrentTime);
+        XFlush(display);
+    }
+
+private:
+    Display* display;
+};
+
+// A window of the program the user works in: a text field with the keyboard focus and a button.
+struct WorkWindow : juce::Component
+{
+    WorkWindow()
+    {
+        addAndMakeVisible(editor);
+        addAndMakeVisible(button);
+        button.setWantsKeyboardFocus(false);
+        button.onClick = [this] { ++clicks; };
+        setBounds(60, 200, 400, 200);
+        editor.setBounds(20, 20, 360, 30);
+        button.setBounds(20, 100, 160, 40);
+        addToDesktop(0);
+        setVisible(true);
+        toFront(true);
+    }
+
+    ~WorkWindow() override { removeFromDesktop(); }
+
+    juce::TextEditor editor;
+    juce::TextButton button { "Cancel" };
+    int clicks = 0;
+};
+}
+
+class ToastInputTest : public SystemNotificationTest
+{
+protected:
+    void SetUp() override
+    {
+        SystemNotificationTest::SetUp();
+        if (! input.isAvailable())
+            GTEST_SKIP() << "needs an X display with the XTEST extension";
+        window = std::make_unique<WorkWindow>();
+        ASSERT_TRUE(waitFor([this] {
+            if (! window->editor.hasKeyboardFocus(false))
+                window->editor.grabKeyboardFocus();
+            return window->editor.hasKeyboardFocus(false) && window->getPeer()->isFocused();
+        }));
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        SystemNotificationTest::TearDown();
+    }
+
+    // Generous: it only bounds a hang on a loaded machine.
+    bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 500; ++i)
+        {
+            if (condition())
+                return true;
+            pump(20);
+        }
+        return condition();
+    }
+
+    bool waitUntilSlidIn(SystemNotification* toast)
+    {
+        juce::Component::SafePointer<SystemNotification> safe(toast);
+        return waitFor([&] { return safe != nullptr && safe->getWidth() == SystemNotification::finalWidth; });
+    }
+
+    // A key typed now reaches the editor the user was typing into.
+    bool keysReachTheEditor()
+    {
+        const auto before = window->editor.getText();
+        input.typeLetterA();
+        return waitFor([&] { return window->editor.getText() == before + "a"; });
+    }
+
+    // Long enough that no toast of a test closes by time on a loaded machine.
+    static constexpr int displayMilliseconds = 120000;
+
+    UserInput input;
+    std::unique_ptr<WorkWindow> window;
+};
+
+TEST_F(ToastInputTest, ToastsShownWhileTheUserTypesLeaveTheKeysToTheEditor)
+{
+    KEL_REQUIRE_DISPLAY();
+    for (int i = 0; i < 20; ++i)
+    {
+        SystemNotification::show("Added", "file " + juce::String(i) + ".iso", 0);
+        pump(10);
+    }
+    EXPECT_TRUE(keysReachTheEditor());
+    EXPECT_TRUE(window->editor.hasKeyboardFocus(false));
+}
+
+TEST_F(ToastInputTest, AClickOnAToastLeavesTheFocusAndTheNextClickToTheWindowBelow)
+{
+    KEL_REQUIRE_DISPLAY();
+    std::vector<int> order;
+    RecordingListener listener(order, 1);
+    juce::Component::SafePointer<SystemNotification> toast(
+        SystemNotification::show("New download", "link", 0, displayMilliseconds));
+    toast->addListener(&listener);
+    ASSERT_TRUE(waitUntilSlidIn(toast));
+
+    input.clickAt(toast->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+    ASSERT_TRUE(waitFor([&] { return order.size() == 1 && toast == nullptr; }));
+
+    EXPECT_TRUE(keysReachTheEditor()) << "the window the user typed into keeps the keyboard focus";
+    input.clickAt(window->button.getScreenBounds().getCentre());
+    EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
+}
+
+TEST_F(ToastInputTest, AToastPressedWhenANewerOneOpensStillTakesItsClick)
+{
+    KEL_REQUIRE_DISPLAY();
+    std::vector<int> order;
+    RecordingListener listener(order, 1);
+    juce::Component::SafePointer<SystemNotification> pressed(
+        SystemNotification::show("New download", "link", 0, displayMilliseconds));
+    pressed->addListener(&listener);
+    ASSERT_TRUE(waitUntilSlidIn(pressed));
+
+    input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+    ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); }));
+    juce::Component::SafePointer<SystemNotification> newer(
+        SystemNotification::show("Added", "file.iso", 0, displayMilliseconds));
+    EXPECT_NE(pressed, nullptr) << "kept until the release";
+    input.release();
+    EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; }));
+
+    input.clickAt(window->button.getScreenBounds().getCentre());
+    EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
+    EXPECT_NE(newer, nullptr);
 }

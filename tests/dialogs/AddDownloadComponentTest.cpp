@@ -518,3 +518,40 @@ TEST_F(AddDownloadTest, MultipleModeIsAOneWaySwitchToATallerWindow)
     switchToMultipleMode(*dialog);
     EXPECT_EQ(dialog->getHeight(), AddDownloadComponent::multipleModeHeight);
 }
+
+TEST_F(AddDownloadTest, ControlCharactersOfALinkShowAsEscapesWhileTheLinkKeepsThem)
+{
+    const auto escape = juce::String::charToString(0x1b);
+    const auto override = juce::String::charToString(0x202e);
+    const auto link = linkOnA("a" + escape + "[2J" + override + "piz.bin");
+    const auto shown = linkOnA("a\\x1b[2J\\u202epiz.bin");
+    auto dialog = makeDialog();
+    DownloadRequest::Link request;
+    request.url = link;
+    dialog->setRequestLink(request);
+    pump();
+
+    auto& url = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::url));
+    EXPECT_EQ(url.editor.getText(), shown);
+    EXPECT_EQ(dialog->getUrlsToAdd(), juce::StringArray(link));
+
+    // Pasted text is shown the same way, and the caret stays behind what was pasted.
+    url.editor.setCaretPosition(url.editor.getTotalNumChars());
+    url.editor.insertTextAtCaret(juce::String::charToString(0x07) + "x");
+    pump();
+    EXPECT_EQ(url.editor.getText(), shown + "\\x07x");
+    EXPECT_EQ(url.editor.getCaretPosition(), url.editor.getTotalNumChars());
+    EXPECT_EQ(field(*dialog, AddDownloadField::url).getStringValue(), link + juce::String::charToString(0x07) + "x");
+
+    url.editor.setText(link, true);
+    pump();
+    switchToMultipleMode(*dialog);
+    auto& urls = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::multipleUrls));
+    EXPECT_EQ(urls.editor.getText(), shown);
+    type(*dialog, AddDownloadField::multipleUrls, link + "\n" + linkOnA("b\\x41.bin"));
+    EXPECT_EQ(urls.editor.getText(), shown + "\n" + linkOnA("b\\x41.bin")) << "other backslash text stays";
+
+    pressAdd(*dialog);
+    EXPECT_EQ(byUrl().count(link), 1u) << "the stored link is the one given";
+    EXPECT_EQ(byUrl().count(linkOnA("b\\x41.bin")), 1u);
+}

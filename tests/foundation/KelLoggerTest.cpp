@@ -100,6 +100,53 @@ TEST(KelLogger, IsReachedThroughTheFrameworkLogger)
     EXPECT_EQ(textOfDisplayedLine(logger.getMessageAtIndex(0)), "through the framework");
 }
 
+TEST(KelLogger, ControlAndBidirectionalCharactersReachEverySinkEscaped)
+{
+    const auto withCodePoints = [](const char* before, std::initializer_list<juce::juce_wchar> codePoints,
+                                   const char* after) {
+        juce::String text(before);
+        for (const auto c : codePoints)
+            text += c;
+        return text + after;
+    };
+    struct Row
+    {
+        const char* what;
+        juce::String logged;
+        std::string written;
+    };
+    const Row rows[] = {
+        { "clear-screen sequence from a link", withCodePoints("GET http://h/a", { 0x1b }, "[2J.bin"),
+          "GET http://h/a\\x1b[2J.bin" },
+        { "bell, backspace, carriage return, tab", withCodePoints("a", { 0x07, 0x08, '\r', '\t' }, "b"),
+          "a\\x07\\x08\\x0d\\x09b" },
+        { "DEL and C1 controls", withCodePoints("a", { 0x7f, 0x85, 0x9b }, "b"), "a\\x7f\\x85\\x9bb" },
+        { "bidirectional override and isolate", withCodePoints("invoice", { 0x202e, 0x2066 }, "fdp.exe"),
+          "invoice\\u202e\\u2066fdp.exe" },
+        { "line separator", withCodePoints("a", { 0x2028 }, "b"), "a\\u2028b" },
+        { "line feeds keep their lines", "two\nlines", "two\nlines" },
+        { "text, non-Latin letters and backslashes stay", juce::String::fromUTF8("C:\\x \xd7\xa9 \xe2\x82\xac"),
+          "C:\\x \xd7\xa9 \xe2\x82\xac" },
+    };
+
+    for (const auto& row : rows)
+    {
+        KelLogger logger;
+        std::vector<std::string> record;
+        RecordingListener listener(record, "");
+        logger.addListener(&listener);
+
+        testing::internal::CaptureStderr();
+        logger.logMessage(row.logged);
+        const auto echoed = testing::internal::GetCapturedStderr();
+        logger.removeListener(&listener);
+
+        EXPECT_EQ(echoed, row.written + "\n") << row.what;
+        EXPECT_EQ(record, std::vector<std::string> { row.written }) << row.what;
+        EXPECT_EQ(textOfDisplayedLine(logger.getMessageAtIndex(0)).toStdString(), row.written) << row.what;
+    }
+}
+
 TEST(KelLogger, CallsListenersInOrderOfAdditionAsOftenAsAdded)
 {
     KelLogger logger;

@@ -121,7 +121,17 @@ TEST_F(Commands, DialogsFromTheToolbar)
     EXPECT_TRUE(log.getLines().joinIntoString("\n").contains("not part of this build"));
 }
 
-using EngineEvents = MainWindowFixture;
+class EngineEvents : public MainWindowFixture
+{
+protected:
+    // A download in the list that the server refused for its empty login.
+    DownloadInfo addRefused(const juce::String& fileName)
+    {
+        auto info = unauthorized(pausedRecord(fileName), "", "");
+        manager->addDownload(info);
+        return info;
+    }
+};
 
 TEST_F(EngineEvents, CompletedAndFailedDownloads)
 {
@@ -235,12 +245,9 @@ TEST_F(EngineEvents, CompletedAndFailedDownloads)
 TEST_F(EngineEvents, TwoRefusedLoginsGivePromptsInTurn)
 {
     KEL_REQUIRE_DISPLAY();
-    auto first = unauthorized(pausedRecord("one.bin"), "", "");
-    auto second = unauthorized(pausedRecord("two.bin"), "", "");
-    manager->addDownload(first);
-    manager->addDownload(second);
-    auto gone = unauthorized(pausedRecord("gone.bin"), "", "");
-    manager->addDownload(gone);
+    const auto first = addRefused("one.bin");
+    const auto second = addRefused("two.bin");
+    const auto gone = addRefused("gone.bin");
 
     auto& main = makeComponent();
     main.onDownloadComplete(statusOf(first, DownloadStatus::failed));
@@ -260,6 +267,34 @@ TEST_F(EngineEvents, TwoRefusedLoginsGivePromptsInTurn)
     EXPECT_EQ(dialogs.made, juce::StringArray(juce::String("login " + first.id), juce::String("login " + second.id)))
         << "a download that left the list is skipped";
     EXPECT_EQ(main.getNumWaitingLogins(), 0);
+}
+
+TEST_F(EngineEvents, ALoginSavedWhileAPromptWaitedIsTriedBeforeAskingAgain)
+{
+    KEL_REQUIRE_DISPLAY();
+    const auto first = addRefused("one.bin");
+    const auto second = addRefused("two.bin");
+
+    auto& main = makeComponent();
+    main.onDownloadComplete(statusOf(first, DownloadStatus::failed));
+    main.onDownloadComplete(statusOf(second, DownloadStatus::failed));
+    ASSERT_EQ(main.getNumWaitingLogins(), 1);
+
+    // The user saves a login for the host in the first prompt and closes it.
+    Db::getInstance()->setLogin("127.0.0.1", "saved-user", "saved-pass");
+    main.getLoginPrompt()->getDialogWindow()->setVisible(false);
+    main.timerCallback();
+
+    EXPECT_EQ(dialogs.made, juce::StringArray("login " + first.id)) << "no second prompt";
+    EXPECT_EQ(main.getNumWaitingLogins(), 0);
+    const auto retried = manager->findDownloadStatus(second.id);
+    ASSERT_TRUE(retried.has_value());
+    EXPECT_EQ(retried->info.username, "saved-user");
+    EXPECT_EQ(retried->info.password, "saved-pass");
+
+    // Refused again with that login, it asks.
+    main.onDownloadComplete(statusOf(unauthorized(retried->info, "saved-user", "saved-pass"), DownloadStatus::failed));
+    EXPECT_EQ(dialogs.made, juce::StringArray(juce::String("login " + first.id), juce::String("login " + second.id)));
 }
 
 using UpdateAnswers = MainWindowFixture;

@@ -202,6 +202,25 @@ TEST_F(IncomingLinks, DroppedEntriesTakeOnlyLinks)
     EXPECT_EQ(downloads()[0].info.username, "alice");
 }
 
+TEST_F(IncomingLinks, ADroppedLinkListIsTakenAsTheBrowserOfferedIt)
+{
+    const juce::String signedLink = "http://a.example/signed.bin?sig=a%2Fb%2Bc%26d%23e";
+    const juce::String spaced = "https://b.example/my%20file%2B1.zip";
+    const juce::String offered = signedLink + "\r\n# dragged from a page\r\nfile:///tmp/local.txt\r\n" + spaced + "\r\n";
+    // What the framework hands to the drop entry for that list: every %xx decoded.
+    juce::StringArray decoded;
+    for (const auto& line : juce::StringArray::fromLines(offered.trim()))
+        decoded.add(juce::URL::removeEscapeChars(line.replace("+", "%2B").replace("file://", "")));
+
+    auto withDragText = services();
+    withDragText.offeredDropText = [offered](juce::Component&) { return offered; };
+    component = std::make_unique<KelComponent>(std::move(withDragText));
+
+    ASSERT_TRUE(component->isInterestedInFileDrag(decoded));
+    component->filesDropped(decoded, 0, 0);
+    EXPECT_EQ(sources(), juce::StringArray(signedLink, spaced)) << "byte for byte, the remark and the local file left out";
+}
+
 // Holds the message thread when the browser's request reaches it, before the main component
 // gets its copy, until the listener waits or has answered; then runs the test's checks.
 class HoldingWindow : public juce::MessageListener

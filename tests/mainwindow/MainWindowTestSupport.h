@@ -125,7 +125,7 @@ protected:
 
     KelComponent::Services services()
     {
-        return { *manager, clipboard, toasts, dialogs, prompts, &logger, [this] { ++mainWindowShown; }, {} };
+        return { *manager, clipboard, toasts, dialogs, prompts, &logger, [this] { ++mainWindowShown; }, {}, {} };
     }
 
     KelComponent& makeComponent()

@@ -25,7 +25,7 @@ protected:
     {
         factory = std::make_unique<ProgramDialogFactory>(*manager, opener, clipboard);
         component = std::make_unique<KelComponent>(KelComponent::Services {
-            *manager, clipboard, toasts, *factory, prompts, &logger, [] {}, {} });
+            *manager, clipboard, toasts, *factory, prompts, &logger, [] {}, {}, {} });
         return *component;
     }
 

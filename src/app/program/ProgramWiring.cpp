@@ -9,6 +9,7 @@
 #include "SystemClipboardText.h"
 #include "SystemToasts.h"
 #include "WindowActivation.h"
+#include "X11DropText.h"
 
 namespace
 {
@@ -55,7 +56,8 @@ AppWiring makeProgramWiring()
                                           shared->prompts,
                                           dynamic_cast<KelLogger*>(juce::Logger::getCurrentLogger()),
                                           [&window] { WindowActivation::showAndActivate(window); },
-                                          makeUpdateEnvironment() };
+                                          makeUpdateEnvironment(),
+                                          X11DropText::readLastDrop };
         return std::make_unique<KelComponent>(std::move(services));
     };
     wiring.deleteViewSingletons = [] { FileIcons::deleteInstance(); };

@@ -1,0 +1,65 @@
+#include "TestSelectionOwner.h"
+
+#include <poll.h>
+
+TestSelectionOwner::TestSelectionOwner(const char* selectionName, std::map<std::string, std::string> offered)
+    : display(XOpenDisplay(nullptr)),
+      window(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0))
+{
+    for (auto& [target, bytes] : offered)
+        bytesByTarget[XInternAtom(display, target.c_str(), False)] = std::move(bytes);
+
+    const auto selection = XInternAtom(display, selectionName, False);
+    XSetSelectionOwner(display, selection, window, CurrentTime);
+    XSync(display, False);
+    owning = XGetSelectionOwner(display, selection) == window;
+    serving = std::thread([this] { serve(); });
+}
+
+TestSelectionOwner::~TestSelectionOwner()
+{
+    stopping = true;
+    serving.join();
+    XDestroyWindow(display, window);
+    XCloseDisplay(display);
+}
+
+void TestSelectionOwner::serve()
+{
+    while (! stopping)
+    {
+        while (XPending(display) > 0)
+        {
+            XEvent event;
+            XNextEvent(display, &event);
+            if (event.type == SelectionRequest)
+                answer(event.xselectionrequest);
+        }
+        pollfd socket { ConnectionNumber(display), POLLIN, 0 };
+        poll(&socket, 1, 10);
+    }
+}
+
+void TestSelectionOwner::answer(const XSelectionRequestEvent& request)
+{
+    XSelectionEvent reply {};
+    reply.type = SelectionNotify;
+    reply.display = display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = None;
+
+    const auto offered = bytesByTarget.find(request.target);
+    if (offered != bytesByTarget.end())
+    {
+        const auto& bytes = offered->second;
+        XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+        reply.property = request.property;
+        answered = true;
+    }
+    XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
+    XFlush(display);
+}

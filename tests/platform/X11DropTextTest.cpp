@@ -1,0 +1,119 @@
+// A link list dragged from a browser is read as the browser offered it, not as the framework
+// decodes it into file names.
+#include <gtest/gtest.h>
+
+#include "TestSelectionOwner.h"
+#include "X11DropText.h"
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+namespace
+{
+// Another program on the test's X display that drags a text/uri-list onto a window with the
+// drag-and-drop protocol a browser uses; the window asks the drag's selection owner for the data.
+class BrowserDrag
+{
+public:
+    explicit BrowserDrag(std::string uriList)
+        : owner("XdndSelection", { { "text/uri-list", std::move(uriList) } }), display(XOpenDisplay(nullptr))
+    {
+    }
+
+    ~BrowserDrag() { XCloseDisplay(display); }
+
+    void enterAndMoveOver(Window target, juce::Point<int> screenPosition)
+    {
+        const auto source = (long) owner.getWindow();
+        send(target, "XdndEnter", { source, 3L << 24, (long) XInternAtom(display, "text/uri-list", False), 0, 0 });
+        send(target, "XdndPosition", { source, 0, (long) ((screenPosition.x << 16) | screenPosition.y), CurrentTime,
+                                       (long) XInternAtom(display, "XdndActionCopy", False) });
+    }
+
+    void drop(Window target) { send(target, "XdndDrop", { (long) owner.getWindow(), 0, CurrentTime, 0, 0 }); }
+
+    bool wasAskedForTheList() const { return owner.wasAsked(); }
+
+private:
+    void send(Window target, const char* type, std::initializer_list<long> data)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.display = display;
+        event.xclient.window = target;
+        event.xclient.message_type = XInternAtom(display, type, False);
+        event.xclient.format = 32;
+        int i = 0;
+        for (auto value : data)
+            event.xclient.data.l[i++] = value;
+        XSendEvent(display, target, False, NoEventMask, &event);
+        XFlush(display);
+    }
+
+    TestSelectionOwner owner;
+    Display* const display;
+};
+
+// A window that takes dropped files and, while the drop is handled, reads the drag's own text.
+struct DropTarget : juce::Component, juce::FileDragAndDropTarget
+{
+    DropTarget()
+    {
+        // The whole work area: wherever the window manager puts it, the screen's centre is on it.
+        setBounds(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea);
+        addToDesktop(0);
+        setVisible(true);
+    }
+
+    ~DropTarget() override { removeFromDesktop(); }
+
+    bool isInterestedInFileDrag(const juce::StringArray&) override { return true; }
+
+    void filesDropped(const juce::StringArray& files, int, int) override
+    {
+        droppedFiles = files;
+        offeredText = X11DropText::readLastDrop(*this);
+        ++drops;
+    }
+
+    Window window() { return (Window) (juce::pointer_sized_uint) getPeer()->getNativeHandle(); }
+
+    juce::StringArray droppedFiles;
+    juce::String offeredText;
+    int drops = 0;
+};
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    // Generous: it only bounds a hang on a loaded machine.
+    for (int i = 0; i < 500 && ! condition(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
+    return condition();
+}
+}
+
+TEST(X11DropText, ReadsTheLinkListAsTheDragOfferedIt)
+{
+    if (std::getenv("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "needs an X display";
+
+    const std::string offered = "https://kel.example/signed.bin?sig=a%2Fb%2Bc%26d%23e&x=a+b\r\n"
+                                "# dragged from a page\r\n"
+                                "https://kel.example/caf%C3%A9%20menu.pdf\r\n";
+    DropTarget target;
+    EXPECT_EQ(X11DropText::readLastDrop(target), "") << "nothing dropped yet";
+
+    BrowserDrag drag(offered);
+    const auto centre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
+    ASSERT_TRUE(waitFor([&] { return target.isShowing() && target.getScreenBounds().contains(centre); }));
+    drag.enterAndMoveOver(target.window(), centre);
+    ASSERT_TRUE(waitFor([&] { return drag.wasAskedForTheList(); }));
+    drag.drop(target.window());
+    ASSERT_TRUE(waitFor([&] { return target.drops == 1; }));
+
+    EXPECT_EQ(target.offeredText.toStdString(), offered);
+    // What the framework itself hands over has lost the difference between "/" and "%2F".
+    EXPECT_TRUE(target.droppedFiles.contains("https://kel.example/signed.bin?sig=a/b+c&d#e&x=a+b"))
+        << target.droppedFiles.joinIntoString(" | ");
+}
