@@ -1,5 +1,7 @@
 #include "DialogComponent.h"
 
+#include "WindowCentring.h"
+
 namespace
 {
 constexpr int noButtonsTitleBarHeight = 5;
@@ -15,6 +17,26 @@ juce::DialogWindow* DialogComponent::openDialogWindow(juce::String title)
     if (title.isEmpty())
         title = getWindowTitle();
 
+    auto window = createWindow(title);
+    window->addKeyListener(this);
+
+    openingFocus.reset();
+    if (dialogWindow != nullptr)
+        dialogWindow->removeKeyListener(this);
+    window->enterModalState(true, nullptr, false);
+    dialogWindow = std::move(window); // the earlier window goes only now that the new one exists
+    if (getWindowButtons() == 0)
+        hideCloseButton(*dialogWindow);
+
+    openingFocus = std::make_unique<OpeningFocus>(*dialogWindow, [this] { giveInitialFocus(); });
+    return dialogWindow.get();
+}
+
+// The window gets its final kind, size and place while it is still unmapped. Changed once it is
+// mapped, a window manager answers late, and its answer to an earlier state resizes the content;
+// a change of the always-on-top flag even replaces the X window, which loses its place and focus.
+std::unique_ptr<juce::DialogWindow> DialogComponent::createWindow(const juce::String& title)
+{
     const int contentWidth = getWidth();
     const int contentHeight = getHeight();
 
@@ -22,38 +44,34 @@ juce::DialogWindow* DialogComponent::openDialogWindow(juce::String title)
     options.dialogTitle = title;
     options.dialogBackgroundColour = juce::Colours::white;
     options.content.setNonOwned(this);
-    options.componentToCentreAround = nullptr;
     options.escapeKeyTriggersCloseButton = true;
     options.useNativeTitleBar = false;
-    options.resizable = true;
+    options.resizable = isResizable();
     options.useBottomRightCornerResizer = false;
 
     std::unique_ptr<juce::DialogWindow> window(options.create());
     window->setOpaque(false);
-    window->enterModalState(true, nullptr, false);
     window->setAlwaysOnTop(isAlwaysOnTop());
-
-    if (dialogWindow != nullptr)
-        dialogWindow->removeKeyListener(this);
-    dialogWindow = std::move(window); // the earlier window goes only now that the new one exists
-
     if (getWindowButtons() == 0)
-        hideTitleBar(*dialogWindow);
+        shrinkTitleBar(*window);
 
-    dialogWindow->addKeyListener(this);
-    dialogWindow->setResizable(isResizable(), false);
-
-    // Changing the title bar hands the freed height to the content; the opener's size stands.
-    dialogWindow->setContentComponentSize(contentWidth, contentHeight);
-    return dialogWindow.get();
+    // A changed border or title bar hands its room to the content; the opener's size stands.
+    window->setContentComponentSize(contentWidth, contentHeight);
+    WindowCentring::centre(*window);
+    return window;
 }
 
-void DialogComponent::hideTitleBar(juce::DialogWindow& window)
+void DialogComponent::shrinkTitleBar(juce::DialogWindow& window)
+{
+    window.setTitleBarHeight(noButtonsTitleBarHeight);
+    static_cast<juce::Component&>(window).resized();
+}
+
+// A window rebuilds its title-bar buttons when it is shown, so the close button is hidden after.
+void DialogComponent::hideCloseButton(juce::DialogWindow& window)
 {
     if (auto* closeButton = window.getCloseButton())
         closeButton->setVisible(false);
-    window.setTitleBarHeight(noButtonsTitleBarHeight);
-    static_cast<juce::Component&>(window).resized();
     window.repaint(window.getTitleBarArea());
 }
 
@@ -62,6 +80,7 @@ void DialogComponent::closeDialogWindow()
     if (dialogWindow == nullptr)
         return;
 
+    openingFocus.reset();
     dialogWindow->removeKeyListener(this);
     dialogWindow->exitModalState(0);
     dialogWindow.reset();
