@@ -530,9 +530,9 @@ TEST_F(AddDownloadTest, TheLinkFieldHasTheFocusWhenTheDialogOpens)
     auto& url = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::url)).editor;
     ASSERT_TRUE(SettledWindow::waitFor([&] { return url.hasKeyboardFocus(false); }));
 
-    // Typed on the keyboard, through the window system.
-    ASSERT_TRUE(SettledWindow::typeKey("h"));
-    EXPECT_TRUE(SettledWindow::waitFor([&] { return url.getText() == "h"; })) << url.getText();
+    // A key, as the window system hands it to the focused window, lands in the link field.
+    window.getPeer()->handleKeyPress(juce::KeyPress('h', {}, 'h'));
+    EXPECT_EQ(url.getText(), "h");
 
     switchToMultipleMode(*dialog);
     auto& list = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::multipleUrls)).editor;

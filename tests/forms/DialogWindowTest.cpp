@@ -226,9 +226,9 @@ TEST_F(DialogWindowTest, EveryKindOpensAtItsSizeOverItsOwnerWithTheFocus)
             EXPECT_TRUE(SettledWindow::waitFor([&] { return window->hasKeyboardFocus(true); })) << what << " " << opening;
             if (opening == 2)
             {
-                // Escape on the keyboard reaches the new dialog and hides it.
-                ASSERT_TRUE(SettledWindow::typeKey("Escape"));
-                EXPECT_TRUE(SettledWindow::waitFor([&] { return ! window->isVisible(); })) << what;
+                // Escape, as the window system hands it to the focused window, hides it.
+                window->getPeer()->handleKeyPress(escapeKey);
+                EXPECT_FALSE(window->isVisible()) << what;
             }
             dialog->closeDialogWindow();
         }

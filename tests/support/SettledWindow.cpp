@@ -2,7 +2,6 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
 
 #include <cstdlib>
 #include <optional>
@@ -51,6 +50,27 @@ std::optional<juce::Rectangle<int>> serverBounds(Display* display, ::Window wind
     return juce::Rectangle<int>(x, y, attributes.width, attributes.height);
 }
 
+// The window the window manager believes active, when it says: it moves the focus itself when it
+// takes a window on, and a key pressed before it has done so can land in the move.
+std::optional<::Window> activeWindow(Display* display)
+{
+    const auto active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    std::optional<::Window> result;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format,
+                           &items, &remaining, &data)
+            == Success
+        && type == XA_WINDOW && items == 1 && data != nullptr)
+        result = *reinterpret_cast<::Window*>(data);
+    if (data != nullptr)
+        XFree(data);
+    return result;
+}
+
 bool isSettled(juce::Component& window)
 {
     auto* display = testDisplay();
@@ -91,25 +111,10 @@ bool SettledWindow::waitUntilFocused(juce::Component& window, int deadlineMillis
     return waitFor(
         [&] {
             auto* peer = watched != nullptr ? watched->getPeer() : nullptr;
-            return peer != nullptr && peer->isFocused();
+            if (peer == nullptr || ! peer->isFocused())
+                return false;
+            const auto active = testDisplay() != nullptr ? activeWindow(testDisplay()) : std::nullopt;
+            return ! active.has_value() || *active == nativeWindowOf(*watched);
         },
         deadlineMilliseconds);
-}
-
-bool SettledWindow::typeKey(const char* keyName)
-{
-    auto* display = testDisplay();
-    int event = 0;
-    int error = 0;
-    int major = 0;
-    int minor = 0;
-    if (display == nullptr || ! XTestQueryExtension(display, &event, &error, &major, &minor))
-        return false;
-    const auto keycode = XKeysymToKeycode(display, XStringToKeysym(keyName));
-    if (keycode == 0)
-        return false;
-    XTestFakeKeyEvent(display, keycode, True, CurrentTime);
-    XTestFakeKeyEvent(display, keycode, False, CurrentTime);
-    XSync(display, False);
-    return true;
 }

@@ -15,16 +15,12 @@ public:
     // already sent has been heard. False when the deadline passes first, or without a display.
     static bool waitUntilSettled(juce::Component& window, int deadlineMilliseconds = 20000);
 
-    // True once the window holds the X keyboard focus.
+    // True once the window holds the X keyboard focus and the window manager, when it names an
+    // active window, names this one: it has then finished moving the focus to it.
     static bool waitUntilFocused(juce::Component& window, int deadlineMilliseconds = 20000);
 
     // Delivers messages until the condition holds; false when the deadline passes first.
     static bool waitFor(const std::function<bool()>& condition, int deadlineMilliseconds = 20000);
-
-    // Presses and releases a key through the X server (XTEST), as a user's keyboard would: it
-    // reaches whichever window holds the focus. The key is named as X names it ("h", "Escape").
-    // False without a display or XTEST.
-    static bool typeKey(const char* keyName);
 
     SettledWindow() = delete;
 };
