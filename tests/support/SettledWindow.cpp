@@ -21,20 +21,28 @@ Display* testDisplay()
     return peer != nullptr ? reinterpret_cast<::Window>(peer->getNativeHandle()) : 0;
 }
 
-bool hasWindowManagerState(Display* display, ::Window window)
+// The first item of a window's property of 32-bit items, when the window has it.
+std::optional<unsigned long> firstItemOf(Display* display, ::Window window, const char* property, Atom type)
 {
-    const auto wmState = XInternAtom(display, "WM_STATE", False);
-    Atom type = None;
+    Atom actualType = None;
     int format = 0;
     unsigned long items = 0;
     unsigned long remaining = 0;
     unsigned char* data = nullptr;
-    const bool read = XGetWindowProperty(display, window, wmState, 0, 2, False, AnyPropertyType, &type, &format,
-                                         &items, &remaining, &data)
-                      == Success;
+    std::optional<unsigned long> first;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 1, False, type, &actualType,
+                           &format, &items, &remaining, &data)
+            == Success
+        && actualType != None && format == 32 && items > 0 && data != nullptr)
+        first = *reinterpret_cast<unsigned long*>(data);
     if (data != nullptr)
         XFree(data);
-    return read && type != None && items > 0;
+    return first;
+}
+
+bool hasWindowManagerState(Display* display, ::Window window)
+{
+    return firstItemOf(display, window, "WM_STATE", AnyPropertyType).has_value();
 }
 
 // The window's place on the screen and size as the X server has them.
@@ -51,24 +59,11 @@ std::optional<juce::Rectangle<int>> serverBounds(Display* display, ::Window wind
 }
 
 // The window the window manager believes active, when it says: it moves the focus itself when it
-// takes a window on, and a key pressed before it has done so can land in the move.
+// takes a window on, so until it names the window the focus may still move.
 std::optional<::Window> activeWindow(Display* display)
 {
-    const auto active = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
-    Atom type = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char* data = nullptr;
-    std::optional<::Window> result;
-    if (XGetWindowProperty(display, DefaultRootWindow(display), active, 0, 1, False, XA_WINDOW, &type, &format,
-                           &items, &remaining, &data)
-            == Success
-        && type == XA_WINDOW && items == 1 && data != nullptr)
-        result = *reinterpret_cast<::Window*>(data);
-    if (data != nullptr)
-        XFree(data);
-    return result;
+    const auto active = firstItemOf(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    return active.has_value() ? std::optional<::Window>(static_cast<::Window>(*active)) : std::nullopt;
 }
 
 bool isSettled(juce::Component& window)
