@@ -2,6 +2,8 @@
 
 #include "SettingWrite.h"
 
+#include <algorithm>
+
 #include "CheckboxFormValue.h"
 #include "ComboFormValue.h"
 #include "ErrorNotice.h"
