@@ -5,6 +5,19 @@
 namespace
 {
 constexpr int noButtonsTitleBarHeight = 5;
+
+// The framework's dialog window, built off the desktop so that it reaches the window system once,
+// in its final state. Its close button hides it, as Escape does.
+class HidingDialogWindow : public juce::DialogWindow
+{
+public:
+    explicit HidingDialogWindow(const juce::String& title)
+        : juce::DialogWindow(title, juce::Colours::white, true, false)
+    {
+    }
+
+    void closeButtonPressed() override { setVisible(false); }
+};
 }
 
 DialogComponent::~DialogComponent()
@@ -32,32 +45,28 @@ juce::DialogWindow* DialogComponent::openDialogWindow(juce::String title)
     return dialogWindow.get();
 }
 
-// The window gets its final kind, size and place while it is still unmapped. Changed once it is
-// mapped, a window manager answers late, and its answer to an earlier state resizes the content;
-// a change of the always-on-top flag even replaces the X window, which loses its place and focus.
+// The window gets its final kind, size and place before it reaches the window system. Changed once
+// it is mapped, a window manager answers late, and its answer to an earlier state resizes the
+// content; a change of the always-on-top flag even replaces the X window, which then loses its
+// place and focus.
 std::unique_ptr<juce::DialogWindow> DialogComponent::createWindow(const juce::String& title)
 {
     const int contentWidth = getWidth();
     const int contentHeight = getHeight();
 
-    juce::DialogWindow::LaunchOptions options;
-    options.dialogTitle = title;
-    options.dialogBackgroundColour = juce::Colours::white;
-    options.content.setNonOwned(this);
-    options.escapeKeyTriggersCloseButton = true;
-    options.useNativeTitleBar = false;
-    options.resizable = isResizable();
-    options.useBottomRightCornerResizer = false;
-
-    std::unique_ptr<juce::DialogWindow> window(options.create());
+    auto window = std::make_unique<HidingDialogWindow>(title);
+    window->setUsingNativeTitleBar(false);
     window->setOpaque(false);
     window->setAlwaysOnTop(isAlwaysOnTop());
+    window->setContentNonOwned(this, true);
+    window->setResizable(isResizable(), false);
     if (getWindowButtons() == 0)
         shrinkTitleBar(*window);
 
     // A changed border or title bar hands its room to the content; the opener's size stands.
     window->setContentComponentSize(contentWidth, contentHeight);
     WindowCentring::centre(*window);
+    window->addToDesktop();
     return window;
 }
 
