@@ -9,6 +9,7 @@
 #include "ErrorNotice.h"
 #include "FolderChooserFormValue.h"
 #include "MultiLineTextFormValue.h"
+#include "OpeningFocus.h"
 #include "PasswordFormValue.h"
 #include "ScheduleFormValue.h"
 #include "TextFormValue.h"
@@ -301,7 +302,10 @@ void AddDownloadComponent::switchToMultipleMode()
     }
     layOutPages();
     if (list != nullptr && list->isShowing())
+    {
         list->grabKeyboardFocus();
+        OpeningFocus::rememberFocus(*getTopLevelComponent());
+    }
     setSize(singleModeWidth, multipleModeHeight);
 }
 

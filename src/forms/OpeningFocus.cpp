@@ -34,17 +34,23 @@ bool OpeningFocus::tryFocus()
         return false;
     }
 
-    // The window system has given the window the focus, but JUCE may not have heard of it yet, or
-    // may have heard while the focus was still on its way: it would then hand the focus to the
-    // window itself at the next focus event the window system sends (the press of a key can be
-    // one), away from the field the user types into. So the focus is placed now, and JUCE is made
-    // to remember where it is.
+    // The window system has given the window the focus; JUCE may not have heard of it yet, or may
+    // have heard while the focus was still on its way. The focus is placed now.
     if (! window->hasKeyboardFocus(true))
         window->grabKeyboardFocus();
     // A child the user has clicked into meanwhile keeps the focus.
     if (window->hasKeyboardFocus(false) && onFocused)
         onFocused();
+    if (window != nullptr)
+        rememberFocus(*window);
+    return true;
+}
+
+void OpeningFocus::rememberFocus(juce::Component& window)
+{
+    auto* peer = window.getPeer();
+    if (peer == nullptr || ! window.hasKeyboardFocus(true))
+        return;
     peer->handleFocusLoss();
     peer->handleFocusGain();
-    return true;
 }

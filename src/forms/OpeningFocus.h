@@ -17,6 +17,12 @@ public:
 
     bool isWaiting() const { return isTimerRunning(); }
 
+    // Makes the window remember which of its children holds the keyboard focus. JUCE hands the
+    // focus to a window that had not heard of its focus in time at the next focus event the
+    // window system sends (the press of a key can be one), away from the field the user types
+    // into; a remembered child gets it back instead.
+    static void rememberFocus(juce::Component& window);
+
     static constexpr int retryMilliseconds = 20;
     static constexpr int patienceMilliseconds = 5000;
 
