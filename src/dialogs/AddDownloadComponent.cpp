@@ -2,11 +2,14 @@
 
 #include "SettingWrite.h"
 
+#include <algorithm>
+
 #include "CheckboxFormValue.h"
 #include "ComboFormValue.h"
 #include "ErrorNotice.h"
 #include "FolderChooserFormValue.h"
 #include "MultiLineTextFormValue.h"
+#include "OpeningFocus.h"
 #include "PasswordFormValue.h"
 #include "ScheduleFormValue.h"
 #include "TextFormValue.h"
@@ -167,9 +170,19 @@ bool AddDownloadComponent::isDownloadUrlValid()
     if (links.isEmpty())
         return false;
     for (const auto& link : links)
-        if (!Filenames::isProbablyAWebsiteURL(link))
+        if (!Filenames::isProbablyAWebsiteURL(link) || holdsTwoLinks(link))
             return false;
     return true;
+}
+
+bool AddDownloadComponent::holdsTwoLinks(const juce::String& entry)
+{
+    const auto lowered = entry.toLowerCase();
+    for (const auto* scheme : { "http://", "https://", "ftp://" })
+        for (int start = lowered.indexOf(1, scheme); start > 0; start = lowered.indexOf(start + 1, scheme))
+            if (juce::CharacterFunctions::isLetterOrDigit(lowered[start - 1]))
+                return true;
+    return false;
 }
 
 void AddDownloadComponent::setDownloadLocation()
@@ -276,6 +289,11 @@ void AddDownloadComponent::updateAddButton()
         add->setEnabled(valid && !hasAdded);
 
     const auto text = textOf(multipleMode ? AddDownloadField::multipleUrls : AddDownloadField::url);
+    const auto entries = getUrlsToAdd();
+    const bool twoLinksOnALine = std::any_of(entries.begin(), entries.end(),
+                                             [](const juce::String& entry) { return holdsTwoLinks(entry); });
+    invalidUrlHint.text = tr(twoLinksOnALine ? "Download_TwoLinksOnOneLine" : "Download_UrlNotAWebLink");
+    invalidUrlHint.repaint();
     invalidUrlHint.setVisible(!valid && text.trim().isNotEmpty());
 }
 
@@ -295,17 +313,29 @@ void AddDownloadComponent::switchToMultipleMode()
         link->setVisible(false);
     if (auto* url = findValue(AddDownloadField::url))
         url->setVisible(false);
-    // The list starts with the link typed so far.
-    auto* list = findValue(AddDownloadField::multipleUrls);
+    // The list starts with the link typed so far, and what is typed or pasted next goes on a
+    // line of its own below it.
+    auto* list = dynamic_cast<TextFormValue*>(findValue(AddDownloadField::multipleUrls));
     if (list != nullptr)
     {
-        list->setStringValue(textOf(AddDownloadField::url));
+        const auto typed = textOf(AddDownloadField::url).trim();
+        list->setStringValue(typed.isEmpty() ? juce::String() : typed + "\n");
+        list->editor.moveCaretToEnd();
         list->setVisible(true);
     }
     layOutPages();
-    if (list != nullptr)
+    if (list != nullptr && list->isShowing())
+    {
         list->grabKeyboardFocus();
+        OpeningFocus::rememberFocus(*getTopLevelComponent());
+    }
     setSize(singleModeWidth, multipleModeHeight);
+}
+
+void AddDownloadComponent::giveInitialFocus()
+{
+    if (auto* field = findValue(multipleMode ? AddDownloadField::multipleUrls : AddDownloadField::url))
+        field->grabKeyboardFocus();
 }
 
 void AddDownloadComponent::resized()

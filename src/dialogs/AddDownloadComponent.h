@@ -67,8 +67,14 @@ public:
     // CR LF pair is one line break; an empty line between links stays as an empty entry.
     juce::StringArray getUrlsToAdd();
 
-    // True when there is at least one link and every entry is a web link.
+    // True when there is at least one link and every entry is a web link, one to a line.
     bool isDownloadUrlValid();
+
+    // True when another link starts inside the entry right after a letter or digit, as happens
+    // when two links are pasted one onto the other ("http://h/a.binhttp://h/b.bin"). A link that
+    // carries a link after "/", "=" or the like ("https://web.archive.org/web/2020/http://h/")
+    // is one link.
+    static bool holdsTwoLinks(const juce::String& entry);
 
     // Puts the default download folder into the folder field.
     void setDownloadLocation();
@@ -78,6 +84,7 @@ public:
 
     // Whether the hint under the form says that an entry is not a web link.
     bool isInvalidUrlHintShown() const;
+    juce::String getInvalidUrlHint() const { return invalidUrlHint.text; }
 
     // The text split as getUrlsToAdd splits it.
     static juce::StringArray splitLinks(const juce::String& text);
@@ -87,6 +94,9 @@ public:
     void onFieldValueChanged(int fieldId) override;
     void onFieldClicked(int fieldId) override;
     void resized() override;
+
+protected:
+    void giveInitialFocus() override;
 
 private:
     // A login filled in from the saved login of host; it stays that host's as long as the user

@@ -47,16 +47,14 @@ void QueueDialogComponent::resized()
     toolbar.setBounds(0, height - bar, list, bar);
     queueList.setBounds(0, 0, list, height - bar);
 
-    // The close button sits at the bottom right, under the form, with the margins of the form
-    // dialogs' button row.
     const auto gap = juce::jmin(width - list, formGap);
-    const auto formWidth = width - list - gap;
-    const auto buttonBottom = height - juce::jmin(height, closeButtonMargin);
-    const auto buttonHeight = juce::jmin(buttonBottom, closeButtonHeight);
-    const auto buttonWidth = juce::jmin(formWidth, closeButtonWidth);
-    closeButton.setBounds(width - juce::jmin(width, closeButtonMargin) - buttonWidth, buttonBottom - buttonHeight,
-                          buttonWidth, buttonHeight);
-    queueSettings.setBounds(list + gap, 0, formWidth, juce::jmax(0, buttonBottom - buttonHeight - closeButtonGap));
+    queueSettings.setBounds(list + gap, 0, width - list - gap, height);
+
+    // The close button takes the free right end of the toolbar's row: under the form it would
+    // take height that the form's page needs for its fields.
+    const auto inset = juce::jmin(bar / 2, closeButtonInset);
+    const auto buttonWidth = juce::jmax(0, juce::jmin(list - inset, closeButtonWidth));
+    closeButton.setBounds(list - inset - buttonWidth, height - bar + inset, buttonWidth, bar - 2 * inset);
 }
 
 void QueueDialogComponent::populateQueues()

@@ -45,10 +45,8 @@ public:
     static constexpr int listWidth = 200;
     static constexpr int toolbarHeight = 25;
     static constexpr int formGap = 5;
-    static constexpr int closeButtonWidth = 140;
-    static constexpr int closeButtonHeight = 32;
-    static constexpr int closeButtonMargin = 3;
-    static constexpr int closeButtonGap = 5;
+    static constexpr int closeButtonWidth = 90;
+    static constexpr int closeButtonInset = 2;
 
 private:
     void buttonClicked(juce::Button* button) override;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "OpeningFocus.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -14,8 +16,9 @@ public:
     DialogComponent() = default;
     ~DialogComponent() override;
 
-    // Opens this content, at its current size, in a new modal window (an earlier window of this
-    // content is deleted once the new one exists). An empty title takes getWindowTitle().
+    // Opens this content, at its current size, in a new modal window centred over the window below
+    // it, and gives the window the keyboard focus (an earlier window of this content is deleted
+    // once the new one exists). An empty title takes getWindowTitle().
     juce::DialogWindow* openDialogWindow(juce::String title = {});
 
     // Ends the modal state and deletes the window; the content stays alive. Does nothing when
@@ -35,10 +38,19 @@ public:
     virtual bool isResizable();
 
 protected:
+    // Called once the new window holds the keyboard focus, unless the user has already clicked
+    // into it: a dialog gives the focus to the field the user starts with. By default the window
+    // keeps it, so Escape and Return still reach the dialog.
+    virtual void giveInitialFocus() {}
+
     std::unique_ptr<juce::DialogWindow> dialogWindow;
 
 private:
-    void hideTitleBar(juce::DialogWindow& window);
+    std::unique_ptr<juce::DialogWindow> createWindow(const juce::String& title);
+    void shrinkTitleBar(juce::DialogWindow& window);
+    void hideCloseButton(juce::DialogWindow& window);
+
+    std::unique_ptr<OpeningFocus> openingFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DialogComponent)
 };

@@ -1,32 +1,51 @@
 #include "JucePathChooser.h"
 
+#include "WindowCentring.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace
 {
-constexpr bool useNativeChooser = false;
-
-std::optional<juce::File> answerOf(const juce::FileChooser& chooser, bool confirmed)
+// JUCE's own chooser window, as juce::FileChooser builds it, but opened over the window the user
+// is working in: left to itself it opens at the screen's centre, or in a corner where the window
+// manager puts it.
+std::optional<juce::File> runChooser(const juce::String& title, const juce::File& start, int flags)
 {
-    if (! confirmed || chooser.getResult() == juce::File())
+    const bool selectsFiles = (flags & juce::FileBrowserComponent::canSelectFiles) != 0;
+    const bool selectsFolders = (flags & juce::FileBrowserComponent::canSelectDirectories) != 0;
+    const bool warnIfExists = (flags & juce::FileBrowserComponent::warnAboutOverwriting) != 0;
+
+    juce::WildcardFileFilter filter(selectsFiles ? "*" : "", selectsFolders ? "*" : "", {});
+    juce::FileBrowserComponent browser(flags, start, &filter, nullptr);
+    juce::FileChooserDialogBox box(title, {}, browser, warnIfExists,
+                                   browser.findColour(juce::AlertWindow::backgroundColourId));
+    box.centreWithDefaultSize(WindowCentring::findWindowToOpenOver(&box));
+
+    // The keyboard focus goes back where it was, as the user left it.
+    juce::Component::SafePointer<juce::Component> focused(juce::Component::getCurrentlyFocusedComponent());
+    const bool confirmed = box.runModalLoop() != 0;
+    box.setVisible(false);
+    if (focused != nullptr)
+        focused->grabKeyboardFocus();
+
+    if (! confirmed || browser.getNumSelectedFiles() == 0 || browser.getSelectedFile(0) == juce::File())
         return std::nullopt;
-    return chooser.getResult();
+    return browser.getSelectedFile(0);
 }
 }
 
 std::optional<juce::File> JucePathChooser::chooseFolder(const juce::String& title, const juce::File& start)
 {
-    juce::FileChooser chooser(title, start, "*", useNativeChooser);
-    const bool confirmed = chooser.browseForDirectory();
-    return answerOf(chooser, confirmed);
+    return runChooser(title, start,
+                      juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories);
 }
 
 std::optional<juce::File> JucePathChooser::chooseFileToSave(const juce::String& title, const juce::File& start,
                                                             bool warnIfExists)
 {
-    juce::FileChooser chooser(title, start, "*", useNativeChooser);
-    const bool confirmed = chooser.browseForFileToSave(warnIfExists);
-    return answerOf(chooser, confirmed);
+    return runChooser(title, start,
+                      juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles
+                          | (warnIfExists ? juce::FileBrowserComponent::warnAboutOverwriting : 0));
 }
 
 PathChooser& PathChooser::system()

@@ -2,6 +2,7 @@
 
 #include "AddDownloadComponent.h"
 
+#include "SettledWindow.h"
 #include "TextFormValue.h"
 
 #include "Filenames.h"
@@ -85,6 +86,12 @@ TEST_F(AddDownloadTest, LinksAreSplitAndCheckedAsOneTable)
         { "http://a.example/1\r\n\r\nhttp://b.example/2", { "http://a.example/1", "", "http://b.example/2" }, false },
         { "\n\n http://a.example/1\nhttp://b.example/2 \n\n", { "http://a.example/1", "http://b.example/2" }, true },
         { "\"http://a.example/1\nhttp://b.example/2\"", { "\"http://a.example/1\nhttp://b.example/2\"" }, false },
+        // Two links run together on one line are never one download.
+        { "http://h.example/b.binhttp://h.example/a.bin", { "http://h.example/b.binhttp://h.example/a.bin" }, false },
+        { "http://h.example/1\nhttps://h.example/b.zipFTP://h.example/c", { "http://h.example/1", "https://h.example/b.zipFTP://h.example/c" }, false },
+        // A link that carries another link inside it is one link.
+        { "https://web.archive.org/web/2020/http://a.example/x.bin", { "https://web.archive.org/web/2020/http://a.example/x.bin" }, true },
+        { "http://a.example/get?from=https://b.example/x", { "http://a.example/get?from=https://b.example/x" }, true },
     };
 
     auto dialog = makeDialog();
@@ -117,6 +124,30 @@ TEST_F(AddDownloadTest, AddFollowsTheTextAndAHintNamesAnEntryThatIsNoLink)
     type(*dialog, AddDownloadField::multipleUrls, "https://www.example.com/a\n\nhttps://www.example.com/b");
     EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
     EXPECT_TRUE(dialog->isInvalidUrlHintShown());
+}
+
+TEST_F(AddDownloadTest, ALinkTypedAfterTheSwitchToSeveralLinksGoesOnALineOfItsOwn)
+{
+    auto dialog = makeDialog();
+    type(*dialog, AddDownloadField::url, linkOnA("first.bin"));
+    switchToMultipleMode(*dialog);
+
+    auto& list = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::multipleUrls)).editor;
+    list.insertTextAtCaret(linkOnA("second.bin"));
+    pump();
+    EXPECT_EQ(dialog->getUrlsToAdd(), juce::StringArray(linkOnA("first.bin"), linkOnA("second.bin")));
+    EXPECT_TRUE(button(*dialog, AddDownloadButton::add).isEnabled());
+
+    // Run together by hand, the two links are refused with a hint that says so.
+    list.setText(linkOnA("second.bin") + linkOnA("first.bin"));
+    pump();
+    EXPECT_FALSE(button(*dialog, AddDownloadButton::add).isEnabled());
+    EXPECT_TRUE(dialog->isInvalidUrlHintShown());
+    EXPECT_EQ(dialog->getInvalidUrlHint(), tr("Download_TwoLinksOnOneLine"));
+
+    list.setText("www.example.com/x");
+    pump();
+    EXPECT_EQ(dialog->getInvalidUrlHint(), tr("Download_UrlNotAWebLink"));
 }
 
 TEST_F(AddDownloadTest, PresetsComeFromTheClipboardAndTheSettings)
@@ -501,15 +532,18 @@ TEST_F(AddDownloadTest, MultipleModeIsAOneWaySwitchToATallerWindow)
     auto dialog = makeDialog();
     type(*dialog, AddDownloadField::url, linkOnA("typed-before.zip"));
     open(*dialog);
+    // The sizes are the window manager's answer to the window: read them once it has answered.
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*dialog->getTopLevelComponent()));
     EXPECT_TRUE(dialog->getTopLevelComponent()->isAlwaysOnTop());
     EXPECT_EQ(dialog->getBounds().getHeight(), AddDownloadComponent::singleModeHeight);
 
     switchToMultipleMode(*dialog);
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*dialog->getTopLevelComponent()));
     EXPECT_TRUE(dialog->isInMultipleMode());
     EXPECT_FALSE(field(*dialog, AddDownloadField::url).isVisible());
     EXPECT_FALSE(field(*dialog, AddDownloadField::multipleLink).isVisible());
     EXPECT_TRUE(field(*dialog, AddDownloadField::multipleUrls).isVisible());
-    EXPECT_EQ(field(*dialog, AddDownloadField::multipleUrls).getStringValue(), linkOnA("typed-before.zip"));
+    EXPECT_EQ(dialog->getUrlsToAdd(), juce::StringArray(linkOnA("typed-before.zip")));
     EXPECT_EQ(dialog->getHeight(), AddDownloadComponent::multipleModeHeight);
     EXPECT_EQ(dialog->getWidth(), AddDownloadComponent::singleModeWidth);
     EXPECT_GE(dialog->getTopLevelComponent()->getHeight(), AddDownloadComponent::multipleModeHeight);
@@ -547,11 +581,31 @@ TEST_F(AddDownloadTest, ControlCharactersOfALinkShowAsEscapesWhileTheLinkKeepsTh
     pump();
     switchToMultipleMode(*dialog);
     auto& urls = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::multipleUrls));
-    EXPECT_EQ(urls.editor.getText(), shown);
+    EXPECT_EQ(urls.editor.getText(), shown + "\n");
     type(*dialog, AddDownloadField::multipleUrls, link + "\n" + linkOnA("b\\x41.bin"));
     EXPECT_EQ(urls.editor.getText(), shown + "\n" + linkOnA("b\\x41.bin")) << "other backslash text stays";
 
     pressAdd(*dialog);
     EXPECT_EQ(byUrl().count(link), 1u) << "the stored link is the one given";
     EXPECT_EQ(byUrl().count(linkOnA("b\\x41.bin")), 1u);
+}
+
+// A fresh dialog takes what the user types: the link field has the keyboard focus, and after the
+// switch to several links the list has it.
+TEST_F(AddDownloadTest, TheLinkFieldHasTheFocusWhenTheDialogOpens)
+{
+    auto dialog = makeDialog();
+    open(*dialog);
+    auto& window = *dialog->getTopLevelComponent();
+    ASSERT_TRUE(SettledWindow::waitUntilFocused(window));
+    auto& url = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::url)).editor;
+    ASSERT_TRUE(SettledWindow::waitFor([&] { return url.hasKeyboardFocus(false); }));
+
+    // A key, as the window system hands it to the focused window, lands in the link field.
+    window.getPeer()->handleKeyPress(juce::KeyPress('h', {}, 'h'));
+    EXPECT_EQ(url.getText(), "h");
+
+    switchToMultipleMode(*dialog);
+    auto& list = dynamic_cast<TextFormValue&>(field(*dialog, AddDownloadField::multipleUrls)).editor;
+    EXPECT_TRUE(SettledWindow::waitFor([&] { return list.hasKeyboardFocus(false); }));
 }

@@ -62,11 +62,14 @@ TEST_F(QueueDialogComponentTest, OpeningShowsTheMainQueueAndStoresNothing)
     EXPECT_EQ(dialog->getHeight(), 420);
     EXPECT_EQ(dialog->queueList.getBounds(), juce::Rectangle<int>(0, 0, 200, 395));
     EXPECT_EQ(dialog->toolbar.getBounds(), juce::Rectangle<int>(0, 395, 200, 25));
-    EXPECT_EQ(dialog->queueSettings.getX(), 205);
-    EXPECT_EQ(dialog->queueSettings.getWidth(), 405);
-    // The close button stands at the bottom right, under the form.
-    EXPECT_EQ(dialog->closeButton.getBounds(), juce::Rectangle<int>(467, 385, 140, 32));
-    EXPECT_LE(dialog->queueSettings.getBottom(), dialog->closeButton.getY());
+    // The form takes the whole height; the close button stands in the toolbar's row, right of the
+    // toolbar's own buttons, and covers neither the list nor the form.
+    EXPECT_EQ(dialog->queueSettings.getBounds(), juce::Rectangle<int>(205, 0, 405, 420));
+    const auto close = dialog->closeButton.getBounds();
+    EXPECT_TRUE(dialog->toolbar.getBounds().contains(close)) << close.toString();
+    EXPECT_GE(close.getWidth(), 80);
+    for (const auto& [command, button] : dialog->toolbar.buttons)
+        EXPECT_FALSE(button->getBounds().translated(0, dialog->toolbar.getY()).intersects(close)) << command;
 
     ASSERT_EQ(dialog->queueList.items.size(), 2u);
     EXPECT_EQ(dialog->queueList.items[0].text, Languages::getInstance()->_get("Queue_MainQueueName"));

@@ -3,6 +3,7 @@
 #include "ScheduleSettings.h"
 
 #include "ScheduleFormValue.h"
+#include "SettledWindow.h"
 
 namespace
 {
@@ -37,7 +38,8 @@ protected:
     void openDialog(const juce::StringArray& downloadIds, const juce::String& scheduleText)
     {
         dialog = std::make_unique<ScheduleSettings>(downloadIds, scheduleText, *manager);
-        dialog->openDialogWindow("Schedule");
+        // Sizes and clicks are read once the window manager has answered the new window.
+        ASSERT_TRUE(SettledWindow::waitUntilSettled(*dialog->openDialogWindow("Schedule")));
         pump();
     }
 

@@ -3,6 +3,7 @@
 
 #include "DialogComponent.h"
 #include "SampleForm.h"
+#include "SettledWindow.h"
 #include "TextFormValue.h"
 
 #include <memory>
@@ -59,12 +60,33 @@ const juce::KeyPress DialogWindowTest::escapeKey { juce::KeyPress::escapeKey };
 class PlainDialog : public DialogComponent
 {
 public:
-    explicit PlainDialog(int buttons = 4) : buttons(buttons) { setSize(300, 200); }
+    explicit PlainDialog(int buttons = 4, bool onTop = false, bool resizable = true)
+        : buttons(buttons), onTop(onTop), resizable(resizable)
+    {
+        setSize(300, 200);
+    }
 
     int getWindowButtons() override { return buttons; }
     juce::String getWindowTitle() override { return "Fallback title"; }
+    bool isAlwaysOnTop() override { return onTop; }
+    bool isResizable() override { return resizable; }
 
     const int buttons;
+    const bool onTop;
+    const bool resizable;
+};
+
+// A plain window of the program that dialogs open over, away from the screen's centre.
+class OwnerWindow : public juce::DocumentWindow
+{
+public:
+    explicit OwnerWindow(juce::Rectangle<int> area)
+        : juce::DocumentWindow("Owner", juce::Colours::darkgrey, 0)
+    {
+        setUsingNativeTitleBar(false);
+        setBounds(area);
+        setVisible(true);
+    }
 };
 
 using Kind = SampleForm::Report::Kind;
@@ -157,13 +179,81 @@ TEST_F(DialogWindowTest, NoButtonsKeepsTheContentSizeAcrossOpenings)
     for (int opening = 0; opening < 2; ++opening)
     {
         auto* window = dialog.openDialogWindow();
-        deliverMessages();
+        // The window manager's answers to the new window must not change what the opener sized.
+        ASSERT_TRUE(SettledWindow::waitUntilSettled(*window)) << opening;
         EXPECT_EQ(dialog.getBounds().getWidth(), 300) << opening;
         EXPECT_EQ(dialog.getHeight(), 200) << opening;
         EXPECT_EQ(window->getTitleBarHeight(), 5);
         EXPECT_FALSE(window->getCloseButton()->isVisible());
         dialog.closeDialogWindow();
     }
+}
+
+// Every kind of dialog window opens at its content's size, centred over the window below it
+// (whether or not that window has the focus), and takes the keyboard focus, opening after opening.
+TEST_F(DialogWindowTest, EveryKindOpensAtItsSizeOverItsOwnerWithTheFocus)
+{
+    OwnerWindow owner({ 100, 120, 700, 640 });
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(owner));
+
+    struct Case
+    {
+        const char* what;
+        std::function<std::unique_ptr<DialogComponent>()> make;
+        int width;
+        int height;
+    };
+    const std::vector<Case> cases {
+        { "plain", [] { return std::make_unique<PlainDialog>(); }, 300, 200 },
+        { "no title-bar buttons", [] { return std::make_unique<PlainDialog>(0); }, 300, 200 },
+        { "always on top", [] { return std::make_unique<PlainDialog>(4, true); }, 300, 200 },
+        { "fixed size", [] { return std::make_unique<PlainDialog>(4, false, false); }, 300, 200 },
+        { "form", [] { return std::make_unique<SampleForm>(); }, SampleForm::width, SampleForm::height },
+    };
+    for (const auto& [what, make, width, height] : cases)
+    {
+        auto dialog = make();
+        for (int opening = 0; opening < 3; ++opening)
+        {
+            auto* window = dialog->openDialogWindow("Dialog");
+            ASSERT_TRUE(SettledWindow::waitUntilSettled(*window)) << what << " " << opening;
+            EXPECT_EQ(dialog->getWidth(), width) << what << " " << opening;
+            EXPECT_EQ(dialog->getHeight(), height) << what << " " << opening;
+            const auto centreOffset = window->getScreenBounds().getCentre() - owner.getScreenBounds().getCentre();
+            EXPECT_LE(std::abs(centreOffset.x), 1) << what << " " << opening << " at " << window->getScreenBounds().toString();
+            EXPECT_LE(std::abs(centreOffset.y), 1) << what << " " << opening << " at " << window->getScreenBounds().toString();
+            EXPECT_TRUE(SettledWindow::waitUntilFocused(*window)) << what << " " << opening;
+            EXPECT_TRUE(SettledWindow::waitFor([&] { return window->hasKeyboardFocus(true); })) << what << " " << opening;
+            if (opening == 2)
+            {
+                // Escape, as the window system hands it to the focused window, hides it.
+                window->getPeer()->handleKeyPress(escapeKey);
+                EXPECT_FALSE(window->isVisible()) << what;
+            }
+            dialog->closeDialogWindow();
+        }
+    }
+}
+
+// A dialog opened from a dialog opens over that dialog, not over the main window.
+TEST_F(DialogWindowTest, ADialogOpenedFromADialogOpensOverIt)
+{
+    OwnerWindow owner({ 40, 40, 900, 700 });
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(owner));
+
+    PlainDialog first;
+    first.setSize(500, 400);
+    auto* firstWindow = first.openDialogWindow("First");
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*firstWindow));
+    firstWindow->setTopLeftPosition(firstWindow->getX() + 150, firstWindow->getY() + 100);
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*firstWindow));
+
+    PlainDialog second;
+    auto* secondWindow = second.openDialogWindow("Second");
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*secondWindow));
+    const auto centreOffset = secondWindow->getScreenBounds().getCentre() - firstWindow->getScreenBounds().getCentre();
+    EXPECT_LE(std::abs(centreOffset.x), 1) << secondWindow->getScreenBounds().toString();
+    EXPECT_LE(std::abs(centreOffset.y), 1) << secondWindow->getScreenBounds().toString();
 }
 
 TEST_F(DialogWindowTest, FormIsNotResizable)

@@ -14,7 +14,7 @@ const std::vector<std::string>& Vocabulary::lookedUpKeys()
         "DownloadList_Filename", "DownloadList_Progress", "DownloadList_Resume", "DownloadList_Size",
         "DownloadList_Speed", "DownloadList_Status", "Download_Added", "Download_Complete", "Download_DestInvalid", "Download_Failed",
         "Download_Multiple", "Download_MultipleUrls", "Download_Queue", "Download_Referer",
-        "Download_RememberPath", "Download_SaveAs", "Download_SaveTo", "Download_Url", "Download_UrlNotAWebLink", "EditCategory_InvalidLocation", "EditLogin_Domain",
+        "Download_RememberPath", "Download_SaveAs", "Download_SaveTo", "Download_TwoLinksOnOneLine", "Download_Url", "Download_UrlNotAWebLink", "EditCategory_InvalidLocation", "EditLogin_Domain",
         "EditLogin_Password", "EditLogin_SaveDetails", "EditLogin_UseAuth", "EditLogin_Username",
         "EditQueue_LimitDesc", "EditQueue_Name", "EditQueue_Paused", "EditQueue_UniqueName",
         "Header_AddDownload", "Header_AuthRequired", "Header_LogViewer", "Header_QueueSettings",
