@@ -596,9 +596,11 @@ bool Manager::moveDownloadTo(const juce::String& id, const juce::String& path, M
 {
     {
         const juce::ScopedLock scopedLock(lock);
-        if (find(id) == nullptr || heldForMove.contains(id) || path.isEmpty())
+        if (find(id) == nullptr || path.isEmpty())
             return false;
-        // While held, the thread neither starts, resets nor deletes it.
+        // While held, the thread neither starts, resets nor deletes it. A move asked for while an
+        // earlier one still holds the download holds it once more: the mover's one thread takes
+        // the moves in turn, and the download is let go when the last of them is done.
         heldForMove.add(id);
     }
 
@@ -608,7 +610,7 @@ bool Manager::moveDownloadTo(const juce::String& id, const juce::String& path, M
         const auto result = carryOutMove(id, path);
         {
             const juce::ScopedLock scopedLock(lock);
-            heldForMove.removeString(id);
+            heldForMove.remove(heldForMove.indexOf(id));
         }
         if (result.failed())
             log("Not moving download " + id + ": " + result.getErrorMessage());

@@ -160,8 +160,9 @@ public:
     // stopped first and not moved when it does not stop in time. An existing file is never
     // replaced: the moved file takes the first free name with "_1", "_2", ... instead. A
     // download whose file does not exist yet only gets the new destination. A failed move
-    // leaves the file and the record as they were. False (and done is never called) for an
-    // unknown id, an empty path or a download whose move is under way.
+    // leaves the file and the record as they were. A move asked for while another move of the
+    // same download is under way follows it. False (and done is never called) for an unknown id
+    // or an empty path.
     using MoveDone = std::function<void(const juce::Result& result)>;
     bool moveDownloadTo(const juce::String& id, const juce::String& path, MoveDone done = {});
 
@@ -343,7 +344,7 @@ private:
     PendingIds pendingResets;
     PendingIds pendingDeletes;
     juce::StringArray unfinishedRowDeletes; // removed downloads whose row is still to be deleted
-    juce::StringArray heldForMove;          // downloads whose file is being moved: not started
+    juce::StringArray heldForMove;          // once per move asked for and not done: not started
     std::map<int, std::unique_ptr<Queue>> queues;
     bool updateCheckRequested = true;
     bool updateCheckManual = false;

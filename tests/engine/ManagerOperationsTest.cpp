@@ -446,7 +446,7 @@ public:
     }
 
     juce::WaitableEvent started;
-    juce::WaitableEvent release;
+    juce::WaitableEvent release { true };
     juce::String failure;
 };
 
@@ -488,11 +488,15 @@ TEST_F(ManagerOperationsTest, MovesCopyOffTheCallersThreadAndOutsideTheManagerLo
             return true;
         })) << "the copy runs under the manager lock";
         EXPECT_EQ(statuses().at(record.id).info.destination, record.destination);
-        EXPECT_FALSE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName())) << "one move at a time";
+        // Asked again meanwhile (a second click), the move waits its turn instead of being dropped.
+        auto second = std::make_shared<std::optional<juce::Result>>();
+        EXPECT_TRUE(manager->moveDownloadTo(record.id, elsewhere.getFullPathName(),
+                                            [second](const juce::Result& outcome) { *second = outcome; }));
         EXPECT_FALSE(result->has_value());
 
         slow.release.signal();
-        ASSERT_TRUE(eventually([&] { return result->has_value(); }));
+        ASSERT_TRUE(eventually([&] { return result->has_value() && second->has_value(); }));
+        EXPECT_EQ((*second)->wasOk(), c.failure.isEmpty()) << "the second move meets what the first met";
         const auto moved = elsewhere.getChildFile(juce::File(record.destination).getFileName());
         if (c.failure.isEmpty())
         {
