@@ -1252,14 +1252,15 @@ void Download::syncNow()
 
 void Download::afterTransfersEnded()
 {
-    bool anyRunning = false;
+    bool anythingToReceive = false;
     {
         const juce::ScopedLock lock(infoLock);
-        anyRunning = !activeChunks.empty();
+        anythingToReceive = !activeChunks.empty() || getNextChunk() >= 0;
     }
-    // With nothing to receive, the thread may as well wait for the disk: the counts are then
-    // complete before the loop asks whether the download is.
-    if (anyRunning)
+    // With nothing left to receive, the thread may as well wait for the disk: the counts are then
+    // complete before the loop asks whether the download is. While a chunk runs or another is
+    // still to be fetched, a slow disk must not hold the transfer back.
+    if (anythingToReceive)
         startSync();
     else
         syncNow();

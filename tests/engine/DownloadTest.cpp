@@ -432,6 +432,10 @@ TEST_F(DownloadTest, ProgressCountsOnlyDurableBytesAndTransfersNeverWaitForTheDi
 {
     constexpr juce::int64 size = 4 * 1048576;
     server.serveFile("/file.bin", patternFile(size));
+    // One connection: a chunk ends with no other running while the next is still to be fetched,
+    // which is when a slow sync used to hold the next chunk back (on a loaded machine it also
+    // happens with several connections).
+    settings.maxConnections = 1;
 
     // The test holds every sync of the destination until it lets go.
     std::mutex gateLock;
