@@ -742,7 +742,8 @@ void Download::startChunk(int index)
     }
     if (info.referer.isNotEmpty())
         curl_easy_setopt(handle, CURLOPT_REFERER, info.referer.toRawUTF8());
-    if (info.username.isNotEmpty())
+    // A login may be a password alone (an access token with no user name).
+    if (info.username.isNotEmpty() || info.password.isNotEmpty())
     {
         curl_easy_setopt(handle, CURLOPT_USERNAME, info.username.toRawUTF8());
         curl_easy_setopt(handle, CURLOPT_PASSWORD, info.password.toRawUTF8());

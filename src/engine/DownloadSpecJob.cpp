@@ -67,7 +67,8 @@ DownloadSpecInfo DownloadSpecJob::probe()
         if (request.proxyAuth.isNotEmpty())
             curl_easy_setopt(handle, CURLOPT_PROXYUSERPWD, request.proxyAuth.toRawUTF8());
     }
-    if (request.username.isNotEmpty())
+    // A login may be a password alone (an access token with no user name).
+    if (request.username.isNotEmpty() || request.password.isNotEmpty())
     {
         curl_easy_setopt(handle, CURLOPT_USERNAME, request.username.toRawUTF8());
         curl_easy_setopt(handle, CURLOPT_PASSWORD, request.password.toRawUTF8());

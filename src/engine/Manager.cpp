@@ -440,9 +440,15 @@ void Manager::pauseDownload(const juce::String& id)
         if (!download->isFinished())
         {
             download->info.paused = true;
-            // Without ranges the file cannot be continued: it starts again from byte 0.
+            // Without ranges the file cannot be continued: it starts again from byte 0, once a
+            // move under way has let go of the file.
             if (!download->info.canResume)
-                download->reset();
+            {
+                if (heldForMove.contains(download->info.id))
+                    pendingResets.add(download->info.id);
+                else
+                    download->reset();
+            }
         }
     }
     saveDownload(download);
@@ -626,7 +632,7 @@ juce::Result Manager::carryOutMove(const juce::String& id, const juce::String& p
     juce::File current;
     juce::File target(path);
     {
-        // Held for the move, so only this job moves it and nothing deletes it meanwhile.
+        // Held for the move, so only this job moves it, and nothing resets or deletes it meanwhile.
         const juce::ScopedLock scopedLock(lock);
         download = find(id);
         if (download == nullptr)
@@ -1296,7 +1302,17 @@ void Manager::carryOutResets()
             later.add(id);
             continue;
         }
-        download->reset();
+        {
+            // Checked again: a move asked for while the thread was stopping may be copying the
+            // very file the reset deletes.
+            const juce::ScopedLock scopedLock(lock);
+            if (heldForMove.contains(id))
+            {
+                later.add(id);
+                continue;
+            }
+            download->reset();
+        }
         saveDownload(download);
     }
 
@@ -1335,6 +1351,16 @@ void Manager::carryOutRemovals()
     juce::StringArray removedIds;
     {
         const juce::ScopedLock scopedLock(lock);
+        // A move asked for while the threads were stopping holds its download now: the mover
+        // will touch it, so it is removed once the move is done.
+        for (int index = removable.size(); --index >= 0;)
+        {
+            if (const auto id = idOf(*removable.getUnchecked(index)); heldForMove.contains(id))
+            {
+                later.add(id);
+                removable.remove(index);
+            }
+        }
         for (const auto& id : later)
             pendingDeletes.add(id);
         if (removable.isEmpty())

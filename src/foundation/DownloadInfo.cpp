@@ -22,7 +22,7 @@ void DownloadInfo::takeLoginOutOfLinks()
     auto login = UrlUserInfo::getLogin(source);
     if (!login)
         login = UrlUserInfo::getLogin(original);
-    if (login && username.isEmpty())
+    if (login && username.isEmpty() && password.isEmpty())
     {
         username = login->username;
         password = login->password;

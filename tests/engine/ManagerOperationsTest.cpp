@@ -104,6 +104,7 @@ TEST_F(ManagerOperationsTest, ALoginInALinkIsStoredOnlyEncryptedAndStillSent)
         { "plain.bin", "alice:S3cret@", "", "", "alice", "S3cret", { "S3cret" } },
         { "escaped.bin", "al%40ice:p%3Aw%2Fd@", "", "", "al@ice", "p:w/d", { "p%3Aw%2Fd", "p:w/d" } },
         { "given.bin", "alice:S3cret@", "bob", "G1ven", "bob", "G1ven", { "S3cret", "G1ven" } },
+        { "token.bin", ":T0ken@", "", "", "", "T0ken", { "T0ken" } },
     };
 
     // A row stored before links lost their login.
@@ -512,6 +513,63 @@ TEST_F(ManagerOperationsTest, MovesCopyOffTheCallersThreadAndOutsideTheManagerLo
             EXPECT_EQ(statuses().at(record.id).info.destination, record.destination);
             EXPECT_EQ(storedDownloads().at(record.id).destination, record.destination);
             EXPECT_EQ(juce::File(record.destination).loadFileAsString(), "partial");
+        }
+        manager.reset();
+    }
+}
+
+TEST_F(ManagerOperationsTest, AMoveAskedForWhileTheDownloadStopsForARemovalOrResetGoesFirst)
+{
+    struct Case
+    {
+        const char* reason;
+        std::function<void(Manager&, const juce::String&)> ask;
+    };
+    const Case cases[] = {
+        { "Deleted", [](Manager& m, const juce::String& id) { m.removeDownload(id); } },
+        { "Reset", [](Manager& m, const juce::String& id) { m.resetDownload(id); } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.reason);
+        SlowMove slow;
+        auto env = environment();
+        env.moveFile = [&slow](const juce::File& source, const juce::File& target) { return slow.move(source, target); };
+        const auto record = trickleRecord(juce::String("held-") + c.reason + ".bin");
+        storeDownloads({ record });
+        manager = std::make_unique<Manager>(env);
+        manager->init();
+        ASSERT_TRUE(eventually([&] { return statuses().at(record.id).info.getBytesDone() > 0; }));
+
+        const auto elsewhere = home.getFolder().getChildFile("Elsewhere");
+        elsewhere.createDirectory();
+        auto result = std::make_shared<std::optional<juce::Result>>();
+        auto accepted = std::make_shared<std::atomic<bool>>(false);
+        // The move is asked for right when the manager's thread waits for the download to stop.
+        log.onceLogged("(" + juce::String(c.reason) + ")", [this, accepted, result, id = record.id, path = elsewhere.getFullPathName()] {
+            *accepted = manager->moveDownloadTo(id, path, [result](const juce::Result& outcome) { *result = outcome; });
+        });
+        c.ask(*manager, record.id);
+        ASSERT_TRUE(slow.started.wait(20000)) << logLines().joinIntoString("\n");
+        ASSERT_TRUE(*accepted);
+
+        // While the file is on its way, the download stays whole: neither freed nor reset.
+        EXPECT_TRUE(statuses().count(record.id) == 1);
+        EXPECT_TRUE(juce::File(record.destination).existsAsFile());
+        slow.release.signal();
+        ASSERT_TRUE(eventually([&] { return result->has_value(); }));
+        EXPECT_TRUE((*result)->wasOk()) << (*result)->getErrorMessage();
+
+        // Then what was asked for first is carried out.
+        const auto moved = elsewhere.getChildFile(juce::File(record.destination).getFileName());
+        if (juce::String(c.reason) == "Deleted")
+        {
+            EXPECT_TRUE(eventually([&] { return statuses().count(record.id) == 0; }));
+            EXPECT_TRUE(moved.existsAsFile()) << "a removal keeps the file";
+        }
+        else
+        {
+            EXPECT_EQ(statuses().at(record.id).info.destination, moved.getFullPathName());
         }
         manager.reset();
     }
