@@ -347,18 +347,46 @@ void Manager::addDownload(DownloadInfo& info)
     saveOrderLogged();
 }
 
-bool Manager::addDownloads(juce::Array<DownloadInfo>& infos)
+bool Manager::addDownloads(juce::Array<DownloadInfo>& infos, IfNotStored ifNotStored)
 {
+    // Declared before the lock, so that dropped downloads are deleted after it is released.
+    std::vector<std::unique_ptr<Download>> dropped;
     const juce::ScopedLock scopedLock(lock);
     std::vector<DownloadRowWriter::Copy> copies;
+    juce::StringArray added;
     for (auto& info : infos)
+    {
         if (auto* download = append(info, find(info.id) != nullptr))
+        {
             copies.push_back(rowWriter.copyOf(*download));
+            added.add(info.id);
+        }
+    }
     if (copies.empty())
         return true;
     const bool stored = rowWriter.write(std::move(copies));
+    // Nothing has started them yet: the thread needs the lock held here to start a download.
+    if (!stored && ifNotStored == IfNotStored::drop)
+        dropped = takeOutUnstarted(added);
     saveOrderLogged();
     return stored;
+}
+
+std::vector<std::unique_ptr<Download>> Manager::takeOutUnstarted(const juce::StringArray& ids)
+{
+    std::vector<std::unique_ptr<Download>> taken;
+    for (const auto& id : ids)
+        byId.erase(id);
+    rowWriter.retire(ids);
+    const std::unordered_set<juce::String> leaving(ids.begin(), ids.end());
+    for (int index = downloads.size(); --index >= 0;)
+        if (leaving.count(idOf(*downloads.getUnchecked(index))) != 0)
+            taken.emplace_back(downloads.removeAndReturn(index));
+    // Rows that were written before another failed go too; a failed delete is tried again later.
+    unfinishedRowDeletes.addArray(rowWriter.deleteRetiredRows(ids));
+    unfinishedRowDeletes.removeDuplicates(false);
+    log("Dropped " + juce::String(ids.size()) + " new downloads whose rows could not be stored");
+    return taken;
 }
 
 // Puts a new download at the end of the list; the caller holds lock and stores its row and the
@@ -1380,15 +1408,17 @@ void Manager::carryOutRemovals()
         for (int index = downloads.size(); --index >= 0;)
             if (leaving.count(downloads.getUnchecked(index)) != 0)
                 removed.emplace_back(downloads.removeAndReturn(index));
-        saveOrderLogged();
     }
 
-    // Outside the manager lock: one transaction for every row, however many there are.
+    // Outside the manager lock: one transaction for every row, however many there are. The rows
+    // go before the order is stored without them: a program killed in between finds ids in the
+    // order that name no row (skipped), never removed downloads back at the end of the list.
     const auto undeleted = rowWriter.deleteRetiredRows(removedIds);
     removed.clear();
+    const juce::ScopedLock scopedLock(lock);
+    saveOrderLogged();
     if (!undeleted.isEmpty())
     {
-        const juce::ScopedLock scopedLock(lock);
         unfinishedRowDeletes.addArray(undeleted);
         unfinishedRowDeletes.removeDuplicates(false);
     }

@@ -109,10 +109,17 @@ public:
     // already in the list is refused (logged).
     void addDownload(DownloadInfo& info);
 
+    // What becomes of a batch whose rows could not all be stored.
+    enum class IfNotStored
+    {
+        keep, // listed all the same; their rows are written again at their next save
+        drop  // none of the batch stays listed or stored: whoever handed the links over keeps them
+    };
+
     // Adds each record as addDownload does (a repeated id, also within the batch, is refused),
     // storing every new row in one write and the order once, however many links there are.
     // True when every record is in the list and its row was stored.
-    bool addDownloads(juce::Array<DownloadInfo>& infos);
+    bool addDownloads(juce::Array<DownloadInfo>& infos, IfNotStored ifNotStored = IfNotStored::keep);
 
     // Queued for the thread: a running download is stopped first, then reset (progress cleared,
     // partial file deleted) and saved; it stays in the list. Asking twice before the thread gets
@@ -298,6 +305,8 @@ private:
 
     std::unique_ptr<Download> createDownload(const DownloadInfo& info);
     Download* append(DownloadInfo& info, bool isListed);
+    // Takes downloads that never ran out of the list, with their rows; the caller holds lock.
+    std::vector<std::unique_ptr<Download>> takeOutUnstarted(const juce::StringArray& ids);
     void removeListed(bool onlyFinished);
     juce::Result carryOutMove(const juce::String& id, const juce::String& path);
     juce::Result moveFileOf(Download& download, const juce::File& current, juce::File& target);

@@ -474,10 +474,14 @@ void KelComponent::addWithDefaults(std::vector<BrowserLinkBatch::Entry>& entries
     juce::Array<DownloadInfo> infos;
     for (const auto& entry : entries)
         infos.add(LinkDownloads::fromBrowserLink(entry.link));
-    const bool stored = services.manager.addDownloads(infos);
+    // Links that could not be stored are not kept either: the browser is told so and downloads
+    // them itself, so no file is fetched twice.
+    const bool stored = services.manager.addDownloads(infos, Manager::IfNotStored::drop);
     for (auto& entry : entries)
         if (entry.answer != nullptr)
             entry.answer->answer(stored);
+    if (!stored)
+        return;
 
     for (const auto& info : infos)
         showToast("Download_Added", DisplayText::forFileName(juce::File(info.destination).getFileName()),

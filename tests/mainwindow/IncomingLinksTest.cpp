@@ -333,14 +333,19 @@ TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
         EXPECT_TRUE(answer->waitForAnswer(std::chrono::milliseconds(0), {}));
     EXPECT_EQ(toasts.shown.size(), 3u);
 
-    // A row that cannot be stored is no success for the browser.
+    // A row that cannot be stored is no success for the browser, which then keeps the link: kel
+    // neither lists nor fetches it, so the file is not downloaded twice.
     {
+        LogCapture dropLog;
         DatabaseBlock block;
         auto failing = std::make_shared<BrowserAnswer>();
         main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/4.bin") }), failing));
-        ASSERT_TRUE(waitUntil([&] { return downloads().size() == 4; }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return dropLog.getLines().joinIntoString("\n").contains("could not be stored"); }, 20000));
         EXPECT_FALSE(failing->waitForAnswer(std::chrono::milliseconds(0), {}));
     }
+    EXPECT_EQ(downloads().size(), 3u);
+    EXPECT_FALSE(sources().contains("http://a.example/4.bin"));
+    EXPECT_EQ(toasts.shown.size(), 3u) << "nothing was added";
 
     // The browser was told to keep the download (the wait ran out): the link is not added too.
     auto late = std::make_shared<BrowserAnswer>();
