@@ -461,10 +461,12 @@ TEST_F(ManagerOperationsTest, MovesCopyOffTheCallersThreadAndOutsideTheManagerLo
     for (const auto& c : { Case { "copy works", {} }, Case { "disk full", "No space left on device" } })
     {
         SCOPED_TRACE(c.what);
-        SlowMove slow;
+        // Shared with the mover, so that a test that ends early never leaves it a freed stand-in.
+        auto slowMove = std::make_shared<SlowMove>();
+        auto& slow = *slowMove;
         slow.failure = c.failure;
         auto env = environment();
-        env.moveFile = [&slow](const juce::File& source, const juce::File& target) { return slow.move(source, target); };
+        env.moveFile = [slowMove](const juce::File& source, const juce::File& target) { return slowMove->move(source, target); };
         setSetting("max_concurrent_downloads", 0);
         manager = std::make_unique<Manager>(env);
         manager->init();
@@ -532,9 +534,10 @@ TEST_F(ManagerOperationsTest, AMoveAskedForWhileTheDownloadStopsForARemovalOrRes
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.reason);
-        SlowMove slow;
+        auto slowMove = std::make_shared<SlowMove>();
+        auto& slow = *slowMove;
         auto env = environment();
-        env.moveFile = [&slow](const juce::File& source, const juce::File& target) { return slow.move(source, target); };
+        env.moveFile = [slowMove](const juce::File& source, const juce::File& target) { return slowMove->move(source, target); };
         const auto record = trickleRecord(juce::String("held-") + c.reason + ".bin");
         storeDownloads({ record });
         manager = std::make_unique<Manager>(env);
