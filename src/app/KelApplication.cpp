@@ -102,11 +102,11 @@ void KelApplication::anotherInstanceStarted(const juce::String&)
 
 void KelApplication::systemRequestedQuit()
 {
-    quit();
+    loopQuit.request();
 }
 
 void KelApplication::quitWithStatus(int exitCode)
 {
     setApplicationReturnValue(exitCode);
-    quit();
+    loopQuit.request();
 }

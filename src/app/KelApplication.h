@@ -5,6 +5,7 @@
 #include "DarkLookAndFeel.h"
 #include "KELWindow.h"
 #include "KelLogger.h"
+#include "MessageLoopQuit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -49,5 +50,7 @@ private:
     // Kept through shut-down: a second SIGTERM or SIGHUP while the manager saves the downloads is
     // then absorbed instead of killing the process half-way.
     std::unique_ptr<TerminationSignals> terminationSignals;
+    // Every way out (the tray's Exit, Ctrl+Q, a signal, a failed start) ends the loop through it.
+    MessageLoopQuit loopQuit;
     AppLifecycle lifecycle;
 };

@@ -8,6 +8,7 @@
 
 #include "DarkLookAndFeel.h"
 #include "FileIcons.h"
+#include "MessageLoopQuit.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,7 +34,8 @@ public:
         juce::MessageManager::callAsync([this, commandLine] {
             setApplicationReturnValue(run(commandLine.unquoted()));
             ShutdownWatchdog::start(shutdownBoundMilliseconds, "leaving the message loop");
-            quit();
+            // The shots ran nested loops inside this very callback.
+            loopQuit.request();
         });
     }
 
@@ -142,6 +144,7 @@ private:
     }
 
     DarkLookAndFeel lookAndFeel;
+    MessageLoopQuit loopQuit;
 };
 
 START_JUCE_APPLICATION(ScreenshotRunner)
