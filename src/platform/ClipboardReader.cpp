@@ -38,22 +38,15 @@ struct ClipboardReader::Connection
 {
     explicit Connection(Display* displayToUse)
         : display(displayToUse),
-          window(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
           clipboard(XInternAtom(display, "CLIPBOARD", False)),
           utf8String(XInternAtom(display, "UTF8_STRING", False)),
           incremental(XInternAtom(display, "INCR", False)),
           properties { XInternAtom(display, "KEL_CLIPBOARD", False), XInternAtom(display, "KEL_CLIPBOARD_2", False) },
           timestamp(XInternAtom(display, "KEL_CLIPBOARD_TIME", False))
     {
-        // Property changes on the window give the server's time for each request.
-        XSelectInput(display, window, PropertyChangeMask);
         int errorBase = 0;
         followsOwner = XFixesQueryExtension(display, &fixesEventBase, &errorBase) != 0;
-        if (followsOwner)
-            XFixesSelectSelectionInput(display, window, clipboard,
-                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
-                                           | XFixesSelectionClientCloseNotifyMask);
-        XFlush(display);
+        window = createWindow();
     }
 
     ~Connection()
@@ -62,8 +55,19 @@ struct ClipboardReader::Connection
         XCloseDisplay(display);
     }
 
+    // Gives up the window an owner may still write to (a transfer in chunks that was refused, an
+    // answer that comes too late): its writes then go to a window that is gone, never into the
+    // property a later read looks at. The properties left on it go with it.
+    void retireWindow()
+    {
+        const auto retired = window;
+        window = createWindow();
+        XDestroyWindow(display, retired);
+        XFlush(display);
+    }
+
     Display* const display;
-    const Window window; // receives the owners' answers
+    Window window = None; // receives the owners' answers
     const Atom clipboard;
     const Atom utf8String;
     const Atom incremental;
@@ -74,6 +78,20 @@ struct ClipboardReader::Connection
     int fixesEventBase = 0;
     bool followsOwner = false;
     int nextProperty = 0;
+
+private:
+    Window createWindow()
+    {
+        const auto created = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        // Property changes on the window give the server's time for each request.
+        XSelectInput(display, created, PropertyChangeMask);
+        if (followsOwner)
+            XFixesSelectSelectionInput(display, created, clipboard,
+                                       XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask
+                                           | XFixesSelectionClientCloseNotifyMask);
+        XFlush(display);
+        return created;
+    }
 };
 
 ClipboardReader::ClipboardReader(juce::String displayNameToUse, int readTimeout, OwnTextReader ownTextReader)
@@ -208,9 +226,11 @@ std::optional<juce::String> ClipboardReader::readOwnersText()
 {
     const auto deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMilliseconds);
     const auto requestTime = askServerTime();
+    const auto window = connection->window;
     const auto text = readAs(connection->utf8String, requestTime, deadline);
-    // An owner that offers no UTF-8 may still offer Latin-1.
-    if (text.has_value() && text->isEmpty())
+    // An owner that offers no UTF-8 may still offer Latin-1; one whose answer was refused as too
+    // large would only start the same transfer again.
+    if (text.has_value() && text->isEmpty() && connection->window == window)
         return readAs(XA_STRING, requestTime, deadline);
     return text;
 }
@@ -250,7 +270,10 @@ std::optional<juce::String> ClipboardReader::readAs(unsigned long target, unsign
 
         const auto remaining = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         if (remaining <= 0 || threadShouldExit())
+        {
+            c.retireWindow(); // the owner may still answer into the property
             return std::nullopt;
+        }
         waitForActivity(static_cast<int>(remaining));
     }
 }
@@ -290,14 +313,20 @@ juce::String ClipboardReader::readAnswer(unsigned long property)
     unsigned long count = 0;
     unsigned long bytesAfter = 0;
     unsigned char* data = nullptr;
-    const auto status = XGetWindowProperty(c.display, c.window, property, 0, maxTextBytes / 4, True,
+    // Read before it is deleted: deleting an incremental transfer's announcement tells the owner
+    // to start sending the chunks.
+    const auto status = XGetWindowProperty(c.display, c.window, property, 0, maxTextBytes / 4, False,
                                            AnyPropertyType, &type, &format, &count, &bytesAfter, &data);
     const std::unique_ptr<unsigned char, decltype(&XFree)> owned(data, XFree);
-    if (status != Success || data == nullptr || format != 8)
-        return {};
     // An incremental transfer announces a text too large for one property: nothing a user
     // copied as a link.
-    if (type == c.incremental || bytesAfter > 0)
+    if (status == Success && (type == c.incremental || bytesAfter > 0))
+    {
+        c.retireWindow();
+        return {};
+    }
+    XDeleteProperty(c.display, c.window, property);
+    if (status != Success || data == nullptr || format != 8)
         return {};
     if (type == c.utf8String)
         return fromUtf8(data, count);

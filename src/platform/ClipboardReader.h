@@ -15,7 +15,9 @@
 // owner that is slow or never answers holds up no caller: a read is asked for, and its answer is
 // posted to the message thread when it comes. An owner that has not answered within the time-out
 // is given up (the read answers nothing); an answer it sends later is recognised by its request
-// time and never taken for a newer read. The PRIMARY selection is never read.
+// time and never taken for a newer read. A text sent in chunks (too large for a link) is refused
+// without asking for them. Each read given up retires the window that asked, so what the owner
+// still writes there reaches no later read. The PRIMARY selection is never read.
 //
 // It also follows who owns the clipboard (XFIXES), so a watcher can tell that nothing was copied
 // without asking the owner anything.

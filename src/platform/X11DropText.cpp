@@ -3,6 +3,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <memory>
+
 namespace
 {
 // Up to 4 MiB of text: far more than any list of links a drag carries.
@@ -16,12 +18,24 @@ juce::String readTextProperty(Display* display, Window window, Atom property)
     unsigned char* data = nullptr;
     const int result = XGetWindowProperty(display, window, property, 0, maxLongs, False, AnyPropertyType, &actualType,
                                           &actualFormat, &numItems, &bytesLeft, &data);
-    juce::String text;
-    if (result == Success && data != nullptr && actualFormat == 8)
-        text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), (int) numItems);
-    if (data != nullptr)
-        XFree(data);
-    return text;
+    const std::unique_ptr<unsigned char, decltype(&XFree)> owned(data, XFree);
+    if (result != Success || data == nullptr || actualFormat != 8)
+        return {};
+
+    // A list cut short would have its last link fetched from a shorter address, and bytes that
+    // are not UTF-8 are no links: the caller then takes what the framework decoded instead.
+    const auto* bytes = reinterpret_cast<const char*>(data);
+    if (bytesLeft > 0)
+    {
+        juce::Logger::writeToLog("Dropped text over " + juce::String(maxLongs * 4) + " bytes was not read");
+        return {};
+    }
+    if (! juce::CharPointer_UTF8::isValidString(bytes, (int) numItems))
+    {
+        juce::Logger::writeToLog("Dropped text that is not UTF-8 was not read");
+        return {};
+    }
+    return juce::String::fromUTF8(bytes, (int) numItems);
 }
 }
 

@@ -10,7 +10,8 @@ class X11DropText
 {
 public:
     // The text of the last drop onto the window of this component, or empty when there is none
-    // (no display, no drop yet, or the window has no native peer).
+    // (no display, no drop yet, or the window has no native peer) or it cannot be taken as it
+    // was offered (longer than the read limit, or not UTF-8).
     static juce::String readLastDrop(juce::Component& component);
 
     // The property of the drop target's window that the framework converts the drag's

@@ -221,6 +221,15 @@ bool XEmbedTrayIcon::handleEvent(XEvent& event)
             return false;
 
         case DestroyNotify:
+            if (window != None && event.xdestroywindow.window == window)
+            {
+                // The host threw the icon away but may still be there: without a fresh offer
+                // the icon would stay gone while the program thinks it has one.
+                forgetDestroyedWindow();
+                if (manager != None)
+                    offerWindowToHost();
+                return true;
+            }
             if (event.xdestroywindow.window != manager || manager == None)
                 return false;
             manager = None;
@@ -388,8 +397,13 @@ void XEmbedTrayIcon::destroyWindow()
 {
     if (window == None)
         return;
-    XFreeGC(display, static_cast<GC>(gc));
     XDestroyWindow(display, window);
+    forgetDestroyedWindow();
+}
+
+void XEmbedTrayIcon::forgetDestroyedWindow()
+{
+    XFreeGC(display, static_cast<GC>(gc));
     XFreeColormap(display, colormap);
     XFlush(display);
     gc = nullptr;

@@ -15,7 +15,8 @@ union _XEvent;
 // one when it announces none: hosts refuse windows with an alpha channel they did not ask for),
 // lets the host map it through _XEMBED_INFO, and draws the picture scaled to whatever size the host
 // gives. A host that starts later is found through its MANAGER announcement; one that goes away
-// takes the icon's window with it, and the next host gets a fresh one.
+// takes the icon's window with it, and the next host gets a fresh one. A host that destroys the
+// icon's window while it stays is offered a fresh one too.
 class XEmbedTrayIcon : public TrayIcon, private juce::AsyncUpdater
 {
 public:
@@ -49,6 +50,8 @@ private:
     void createWindow(void* visual, int depth);
     void describeWindow();
     void destroyWindow();
+    // Frees what belonged to a window that is already gone.
+    void forgetDestroyedWindow();
     void followParentBackground();
     void paint();
 

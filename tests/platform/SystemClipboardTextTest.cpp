@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "SystemClipboardText.h"
+#include "TestSelectionOwner.h"
 
 #include <juce_events/juce_events.h>
 
@@ -30,7 +31,12 @@ public:
         utf8AndLatin1,
         latin1Only,
         noAnswer,
-        whenReleased // keeps every request, with the text it has then, until release
+        // Keeps every request, with the text it has then, until release, or until it is set
+        // to answer at once: then, back from a hang, it answers the kept ones after the next.
+        whenReleased,
+        // Announces a transfer in chunks (INCR); each deletion of such a property is taken as
+        // the call for the next chunk, which it writes late: after its next answer.
+        inChunks
     };
 
     SelectionOwner(const char* selectionName, std::string utf8Bytes, Offers offersToUse = Offers::utf8AndLatin1,
@@ -39,6 +45,7 @@ public:
           window(XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0)),
           selection(XInternAtom(display, selectionName, False)),
           utf8String(XInternAtom(display, "UTF8_STRING", False)),
+          incremental(XInternAtom(display, "INCR", False)),
           utf8(std::move(utf8Bytes)),
           latin1(latin1BytesToUse.empty() ? utf8 : std::move(latin1BytesToUse)),
           offers(offersToUse)
@@ -65,6 +72,15 @@ public:
         const std::lock_guard<std::mutex> guard(mutex);
         utf8 = latin1 = std::move(utf8Bytes);
     }
+
+    // How later requests are answered; chunks already under way go on.
+    void setOffers(Offers offersToUse)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        offers = offersToUse;
+    }
+
+    int getNumChunksSent() const { return chunksSent; }
 
     int getNumHeld() const
     {
@@ -99,6 +115,8 @@ private:
                 XNextEvent(display, &event);
                 if (event.type == SelectionRequest)
                     take(event.xselectionrequest);
+                else if (event.type == PropertyNotify && event.xproperty.state == PropertyDelete)
+                    noteDeleted(event.xproperty);
             }
             answerHeldOnRelease();
             pollfd socket { ConnectionNumber(display), POLLIN, 0 };
@@ -119,8 +137,53 @@ private:
             return;
         if (offers == Offers::whenReleased)
             held.push_back({ request, utf8 });
+        else if (offers == Offers::inChunks)
+            announceChunks(request);
         else
+        {
             answer(request, utf8, latin1);
+            answerKept();
+        }
+    }
+
+    struct Transfer
+    {
+        Window requestor;
+        Atom property;
+        Atom type;
+        bool due = false;
+    };
+
+    void announceChunks(const XSelectionRequestEvent& request)
+    {
+        XSelectInput(display, request.requestor, PropertyChangeMask);
+        const long size = 1 << 22;
+        XChangeProperty(display, request.requestor, request.property, incremental, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(&size), 1);
+        transfers.push_back({ request.requestor, request.property, request.target });
+        notifyRequestor(display, request, request.property);
+        sendDueChunks();
+    }
+
+    void noteDeleted(const XPropertyEvent& deleted)
+    {
+        const std::lock_guard<std::mutex> guard(mutex);
+        for (auto& transfer : transfers)
+            if (transfer.requestor == deleted.window && transfer.property == deleted.atom)
+                transfer.due = true;
+    }
+
+    void sendDueChunks()
+    {
+        for (auto& transfer : transfers)
+            if (transfer.due)
+            {
+                transfer.due = false;
+                XChangeProperty(display, transfer.requestor, transfer.property, transfer.type, 8, PropModeReplace,
+                                reinterpret_cast<const unsigned char*>(chunkText.data()), (int) chunkText.size());
+                ++chunksSent;
+            }
+        XFlush(display);
     }
 
     void answerHeldOnRelease()
@@ -128,23 +191,19 @@ private:
         const std::lock_guard<std::mutex> guard(mutex);
         if (! releasing)
             return;
+        answerKept();
+        releasing = false;
+    }
+
+    void answerKept()
+    {
         for (const auto& kept : held)
             answer(kept.request, kept.text, kept.text);
         held.clear();
-        releasing = false;
     }
 
     void answer(const XSelectionRequestEvent& request, const std::string& utf8Text, const std::string& latin1Text)
     {
-        XSelectionEvent reply {};
-        reply.type = SelectionNotify;
-        reply.display = display;
-        reply.requestor = request.requestor;
-        reply.selection = request.selection;
-        reply.target = request.target;
-        reply.time = request.time;
-        reply.property = None;
-
         const std::string* bytes = nullptr;
         if (request.target == utf8String && offers != Offers::latin1Only)
             bytes = &utf8Text;
@@ -154,21 +213,24 @@ private:
         {
             XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
                             reinterpret_cast<const unsigned char*>(bytes->data()), static_cast<int>(bytes->size()));
-            reply.property = request.property;
         }
-        XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
-        XFlush(display);
+        notifyRequestor(display, request, bytes != nullptr ? request.property : None);
+        sendDueChunks();
     }
 
     Display* const display;
     const Window window;
     const Atom selection;
     const Atom utf8String;
+    const Atom incremental;
     mutable std::mutex mutex;
     std::string utf8;
     std::string latin1;
-    const Offers offers;
+    Offers offers;
     std::vector<HeldRequest> held;
+    std::vector<Transfer> transfers;
+    const std::string chunkText = "https://kel.example/stale-chunk";
+    std::atomic<int> chunksSent { 0 };
     bool releasing = false;
     bool owning = false;
     std::atomic<bool> stopping { false };
@@ -286,6 +348,44 @@ TEST(SystemClipboardText, ALateAnswerIsNeverTakenForANewerRead)
     owner.release(); // the first read's answer comes now, before the second's
     ASSERT_TRUE(eventually([&] { return second != "<no delivery>"; }));
     EXPECT_EQ(second, "https://kel.example/new");
+}
+
+TEST(SystemClipboardText, AnOwnerBackFromAHangSpoilsNoLaterRead)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    SystemClipboardText clipboard({}, 300);
+    SelectionOwner owner("CLIPBOARD", "https://kel.example/old", SelectionOwner::Offers::whenReleased);
+    ASSERT_TRUE(owner.owns());
+    EXPECT_EQ(readNow(clipboard), "<none>");
+    EXPECT_EQ(readNow(clipboard), "<none>");
+    ASSERT_TRUE(eventually([&] { return owner.getNumHeld() == 2; }));
+
+    // Back, it answers the new read and then, late, the two given up.
+    owner.setText("https://kel.example/new");
+    owner.setOffers(SelectionOwner::Offers::utf8AndLatin1);
+    EXPECT_EQ(readNow(clipboard), "https://kel.example/new");
+    EXPECT_EQ(owner.getNumHeld(), 0) << "the late answers were sent";
+    EXPECT_EQ(readNow(clipboard), "https://kel.example/new");
+}
+
+TEST(SystemClipboardText, ATransferInChunksIsGivenUpWithoutSpoilingTheNextRead)
+{
+    if (!hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    SystemClipboardText clipboard;
+    SelectionOwner owner("CLIPBOARD", "https://kel.example/huge", SelectionOwner::Offers::inChunks);
+    ASSERT_TRUE(owner.owns());
+    EXPECT_EQ(readNow(clipboard), "") << "a text sent in chunks is too large for a link";
+
+    // A link copied next: chunks of the refused transfer must land nowhere this read looks.
+    owner.setOffers(SelectionOwner::Offers::utf8AndLatin1);
+    owner.setText("https://kel.example/new");
+    EXPECT_EQ(readNow(clipboard), "https://kel.example/new");
+    EXPECT_EQ(readNow(clipboard), "https://kel.example/new");
+    EXPECT_EQ(owner.getNumChunksSent(), 0) << "the transfer was never called for";
 }
 
 TEST(SystemClipboardText, ACopyChangesTheChangeCountAndNothingElseDoes)

@@ -40,7 +40,7 @@ void TestSelectionOwner::serve()
     }
 }
 
-void TestSelectionOwner::answer(const XSelectionRequestEvent& request)
+void notifyRequestor(Display* display, const XSelectionRequestEvent& request, Atom property)
 {
     XSelectionEvent reply {};
     reply.type = SelectionNotify;
@@ -49,17 +49,22 @@ void TestSelectionOwner::answer(const XSelectionRequestEvent& request)
     reply.selection = request.selection;
     reply.target = request.target;
     reply.time = request.time;
-    reply.property = None;
-
-    const auto offered = bytesByTarget.find(request.target);
-    if (offered != bytesByTarget.end())
-    {
-        const auto& bytes = offered->second;
-        XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
-        reply.property = request.property;
-        answered = true;
-    }
+    reply.property = property;
     XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent*>(&reply));
     XFlush(display);
+}
+
+void TestSelectionOwner::answer(const XSelectionRequestEvent& request)
+{
+    const auto offered = bytesByTarget.find(request.target);
+    if (offered == bytesByTarget.end())
+    {
+        notifyRequestor(display, request, None);
+        return;
+    }
+    const auto& bytes = offered->second;
+    XChangeProperty(display, request.requestor, request.property, request.target, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<int>(bytes.size()));
+    answered = true;
+    notifyRequestor(display, request, request.property);
 }

@@ -7,6 +7,9 @@
 #include <string>
 #include <thread>
 
+// Tells the requestor that its request was answered in property, or refused when it is None.
+void notifyRequestor(Display* display, const XSelectionRequestEvent& request, Atom property);
+
 // Another program on the test's X display that owns one selection and answers requests for it
 // from a thread of its own: each target it offers gets its bytes, any other is refused.
 class TestSelectionOwner

@@ -91,11 +91,29 @@ bool waitFor(const std::function<bool()>& condition)
         juce::MessageManager::getInstance()->runDispatchLoopUntil(20);
     return condition();
 }
+
+bool hasDisplay()
+{
+    return std::getenv("DISPLAY") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+// Drags the list from another program and drops it onto the target's centre.
+void dragAndDrop(DropTarget& target, const std::string& uriList)
+{
+    const int dropsBefore = target.drops;
+    BrowserDrag drag(uriList);
+    const auto centre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
+    ASSERT_TRUE(waitFor([&] { return target.isShowing() && target.getScreenBounds().contains(centre); }));
+    drag.enterAndMoveOver(target.window(), centre);
+    ASSERT_TRUE(waitFor([&] { return drag.wasAskedForTheList(); }));
+    drag.drop(target.window());
+    ASSERT_TRUE(waitFor([&] { return target.drops == dropsBefore + 1; }));
+}
 }
 
 TEST(X11DropText, ReadsTheLinkListAsTheDragOfferedIt)
 {
-    if (std::getenv("DISPLAY") == nullptr || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    if (! hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
     const std::string offered = "https://kel.example/signed.bin?sig=a%2Fb%2Bc%26d%23e&x=a+b\r\n"
@@ -104,16 +122,37 @@ TEST(X11DropText, ReadsTheLinkListAsTheDragOfferedIt)
     DropTarget target;
     EXPECT_EQ(X11DropText::readLastDrop(target), "") << "nothing dropped yet";
 
-    BrowserDrag drag(offered);
-    const auto centre = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea.getCentre();
-    ASSERT_TRUE(waitFor([&] { return target.isShowing() && target.getScreenBounds().contains(centre); }));
-    drag.enterAndMoveOver(target.window(), centre);
-    ASSERT_TRUE(waitFor([&] { return drag.wasAskedForTheList(); }));
-    drag.drop(target.window());
-    ASSERT_TRUE(waitFor([&] { return target.drops == 1; }));
-
+    ASSERT_NO_FATAL_FAILURE(dragAndDrop(target, offered));
     EXPECT_EQ(target.offeredText.toStdString(), offered);
     // What the framework itself hands over has lost the difference between "/" and "%2F".
     EXPECT_TRUE(target.droppedFiles.contains("https://kel.example/signed.bin?sig=a/b+c&d#e&x=a+b"))
         << target.droppedFiles.joinIntoString(" | ");
 }
+
+// A list that cannot be taken as offered is no text at all, so the caller goes by the framework's
+// file names rather than by a list whose last link lost its end, or by mangled bytes.
+TEST(X11DropText, AListLongerThanTheReadLimitOrNotUtf8IsNotTaken)
+{
+    if (! hasDisplay())
+        GTEST_SKIP() << "needs an X display";
+
+    struct Row
+    {
+        const char* what;
+        std::string offered;
+    };
+    const Row rows[] = {
+        { "past the 4 MiB read limit",
+          "https://kel.example/first.bin?pad=" + std::string(4 << 20, 'x') + "\r\nhttps://kel.example/last.bin\r\n" },
+        { "not UTF-8", "https://kel.example/caf\xe9.bin\r\n" },
+    };
+    DropTarget target;
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.what);
+        ASSERT_NO_FATAL_FAILURE(dragAndDrop(target, row.offered));
+        EXPECT_FALSE(target.droppedFiles.isEmpty()) << "the framework still has its file names";
+        EXPECT_TRUE(target.offeredText.isEmpty()) << "took " << target.offeredText.length() << " characters";
+    }
+}
+

@@ -234,6 +234,25 @@ TEST_F(XEmbedTrayIconTest, AHostThatQuitsTakesTheDockingAlongAndTheNextOneGetsTh
     EXPECT_EQ(reports, (std::vector<bool> { true, false, true }));
 }
 
+TEST_F(XEmbedTrayIconTest, AnIconWindowTheHostDestroysIsReportedAndAFreshOneIsDocked)
+{
+    TestTrayHost host;
+    ASSERT_TRUE(host.isRunning());
+    XEmbedTrayIcon icon(opaquePicture(), "kel");
+    std::vector<bool> reports;
+    icon.onDockingChanged = [&] { reports.push_back(icon.isDocked()); };
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+    const auto firstWindow = icon.getWindow();
+
+    host.destroyDockedIcons();
+    ASSERT_TRUE(pumpUntil([&] { return reports.size() >= 2; })) << "the lost docking was never reported";
+    EXPECT_FALSE(reports[1]);
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+    EXPECT_NE(icon.getWindow(), firstWindow);
+    EXPECT_TRUE(pumpUntil([&] { return host.getDockedIcons() == std::vector<unsigned long> { icon.getWindow() }; }));
+    EXPECT_EQ(reports, (std::vector<bool> { true, false, true }));
+}
+
 TEST_F(XEmbedTrayIconTest, WaitingForTheDockingHandlesTheIconsOwnEventsAndEndsAtOnceWithoutAHost)
 {
     {

@@ -115,9 +115,19 @@ void TestTrayHost::serve()
                 icons.erase(std::remove(icons.begin(), icons.end(), event.xdestroywindow.window), icons.end());
             }
         }
+        if (destroyRequested.exchange(false))
+            destroyIcons();
         pollfd connectionFd { ConnectionNumber(connection), POLLIN, 0 };
-        poll(&connectionFd, 1, 20); // bounds how long a stop request waits
+        poll(&connectionFd, 1, 20); // bounds how long a stop or destroy request waits
     }
+}
+
+void TestTrayHost::destroyIcons()
+{
+    auto* connection = static_cast<Display*>(display);
+    for (const auto icon : getDockedIcons())
+        XDestroyWindow(connection, icon);
+    XSync(connection, False); // their DestroyNotify takes them off the docked list
 }
 
 void TestTrayHost::dock(unsigned long icon)

@@ -30,6 +30,9 @@ public:
     int getNumDocked() const { return docked.load(); }
     int getNumRefused() const { return refused.load(); }
     std::vector<unsigned long> getDockedIcons() const;
+    // Destroys the windows of the icons docked now while the host stays, as a host does when it
+    // rebuilds its tray; done on the host's thread.
+    void destroyDockedIcons() { destroyRequested = true; }
 
     TestTrayHost(const TestTrayHost&) = delete;
     TestTrayHost& operator=(const TestTrayHost&) = delete;
@@ -38,6 +41,7 @@ private:
     void serve();
     void dock(unsigned long icon);
     void followEmbeddingInfo(unsigned long icon);
+    void destroyIcons();
 
     const Options options;
     void* display = nullptr;
@@ -45,6 +49,7 @@ private:
     unsigned long argbVisualId = 0;
     bool running = false;
     std::atomic<bool> stopping { false };
+    std::atomic<bool> destroyRequested { false };
     std::atomic<int> docked { 0 };
     std::atomic<int> refused { 0 };
     mutable std::mutex iconsLock;

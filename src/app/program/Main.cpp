@@ -1,6 +1,7 @@
 #include "AppLifecycle.h"
 #include "KelApplication.h"
 #include "ProgramWiring.h"
+#include "StandardStreams.h"
 #include "X11DisplayCheck.h"
 
 #include <iostream>
@@ -17,6 +18,13 @@ JUCE_CREATE_APPLICATION_DEFINE(KelProgram)
 // nothing is written, not even the single-instance lock. The installer's launch needs no display.
 int main(int argc, char* argv[])
 {
+    // Before anything is opened: a closed standard stream's number would go to the database or
+    // the listener, and on to every program kel starts.
+    if (! StandardStreams::ensureOpen())
+    {
+        std::cerr << "kel: cannot open /dev/null for a closed standard stream" << std::endl;
+        return 1;
+    }
     if (argc < 2 || ! AppLifecycle::isInstallerLaunch(juce::String::fromUTF8(argv[1])))
     {
         const auto problem = X11DisplayCheck::findProblem();
