@@ -171,7 +171,8 @@ TEST_F(MainWindowTest, TheCloseButtonShowsItsTipAndTheTooltipWindowGoesWithTheMo
     input.moveTo(closeButton->getScreenBounds().getCentre());
     EXPECT_TRUE(waitFor([&] {
         auto* tooltipWindow = content->getTooltipWindow();
-        return tooltipWindow != nullptr && showsTip(*tooltipWindow, closeButton->getTooltip());
+        // The framework may take a late focus event for a loss; it would then hide every tip.
+        return makeActive(*window) && tooltipWindow != nullptr && showsTip(*tooltipWindow, closeButton->getTooltip());
     }));
 
     input.moveTo(outside);
