@@ -55,7 +55,7 @@ KelComponent::KelComponent(Services servicesToUse)
     addAndMakeVisible(searchBox);
     addChildComponent(tableView);
     // The tooltip window exists only while the mouse is over the window (see mouseEnter).
-    addMouseListener(this, true);
+    watchWindowForTooltips();
 
     footer.addQueueSelectorListener(this);
     searchBox.addListener(this);
@@ -89,7 +89,8 @@ KelComponent::~KelComponent()
         listener->messageListeners.removeFirstMatchingValue(this);
     listView.removeListener(this);
     searchBox.removeListener(this);
-    removeMouseListener(this);
+    if (tooltipWatchedWindow != nullptr)
+        tooltipWatchedWindow->removeMouseListener(this);
 }
 
 //==================================================================================================
@@ -197,9 +198,27 @@ void KelComponent::mouseEnter(const juce::MouseEvent&)
     tooltipWindow->setOpaque(false);
 }
 
+void KelComponent::parentHierarchyChanged()
+{
+    watchWindowForTooltips();
+}
+
+// The title bar's buttons belong to the window around this component and have tips of their own,
+// so the mouse is followed over the whole window.
+void KelComponent::watchWindowForTooltips()
+{
+    auto* window = getTopLevelComponent();
+    if (window == tooltipWatchedWindow.getComponent())
+        return;
+    if (tooltipWatchedWindow != nullptr)
+        tooltipWatchedWindow->removeMouseListener(this);
+    tooltipWatchedWindow = window;
+    window->addMouseListener(this, true);
+}
+
 void KelComponent::dropTooltipWindowOnceMouseLeft()
 {
-    if (tooltipWindow != nullptr && ! isMouseOverOrDragging(true))
+    if (tooltipWindow != nullptr && ! getTopLevelComponent()->isMouseOverOrDragging(true))
         tooltipWindow.reset();
 }
 

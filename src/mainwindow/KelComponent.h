@@ -76,6 +76,7 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void mouseEnter(const juce::MouseEvent& event) override;
+    void parentHierarchyChanged() override;
 
     // true: the table is shown; false: the list.
     void setGridMode(bool grid);
@@ -132,6 +133,7 @@ private:
     void storeLayout();
     void updateSpeedText();
     void watchClipboard();
+    void watchWindowForTooltips();
     void dropTooltipWindowOnceMouseLeft();
     void readClipboard();
     void clipboardTextArrived(const std::optional<juce::String>& text);
@@ -172,6 +174,7 @@ private:
     DownloadTable tableView;
     KelTextEditor searchBox;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
+    juce::Component::SafePointer<juce::Component> tooltipWatchedWindow;
     juce::String lastClipboardText; // the last link announced, or the text at start-up
     juce::uint64 seenClipboardChange = 0;
     bool clipboardReadPending = false;

@@ -3,16 +3,26 @@
 #include "Languages.h"
 #include "UpdateChoice.h"
 
-int AlertWindowPrompts::askToUpdate()
+std::unique_ptr<juce::AlertWindow> AlertWindowPrompts::createUpdateQuestion()
 {
     auto* languages = Languages::getInstance();
-    juce::AlertWindow window(languages->_get("Update_Available"), languages->_get("Update_Ask"),
-                             juce::MessageBoxIconType::NoIcon);
-    // No shortcut keys: a stray Return must not start an installation.
-    window.addButton(languages->_get("Update_UpdateNow"), UpdateChoice::updateNow);
-    window.addButton(languages->_get("Update_RemindMeLater"), UpdateChoice::remindMeLater);
-    window.addButton(languages->_get("Update_SkipVersion"), UpdateChoice::skipVersion);
-    return window.runModalLoop();
+    auto window = std::make_unique<juce::AlertWindow>(languages->_get("Update_Available"), languages->_get("Update_Ask"),
+                                                      juce::MessageBoxIconType::NoIcon);
+    window->addButton(languages->_get("Update_UpdateNow"), UpdateChoice::updateNow);
+    window->addButton(languages->_get("Update_RemindMeLater"), UpdateChoice::remindMeLater);
+    window->addButton(languages->_get("Update_SkipVersion"), UpdateChoice::skipVersion);
+    // A stray Return or Space must not start an installation, nor answer for the user: no button
+    // takes the keyboard focus (a focused button reacts to Return), so only a click answers and
+    // Escape dismisses.
+    for (auto* child : window->getChildren())
+        if (auto* button = dynamic_cast<juce::Button*>(child))
+            button->setWantsKeyboardFocus(false);
+    return window;
+}
+
+int AlertWindowPrompts::askToUpdate()
+{
+    return createUpdateQuestion()->runModalLoop();
 }
 
 void AlertWindowPrompts::showMessage(const juce::String& title, const juce::String& message,

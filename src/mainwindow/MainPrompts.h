@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
+
 // The questions and notes the main window puts to the user in a modal window of their own (errors
 // go through ErrorNotice instead). Tests answer them.
 class MainPrompts
@@ -20,6 +22,10 @@ public:
 class AlertWindowPrompts : public MainPrompts
 {
 public:
+    // The update question, not yet shown; its buttons from left to right: Update Now, Remind Me
+    // Later, Skip This Version.
+    static std::unique_ptr<juce::AlertWindow> createUpdateQuestion();
+
     int askToUpdate() override;
     void showMessage(const juce::String& title, const juce::String& message, const juce::String& buttonText) override;
 };

@@ -10,6 +10,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdlib>
+#include <functional>
 
 // Skips a test that needs real windows when no X display is there (scripts/test starts one).
 #define KEL_REQUIRE_DISPLAY()                                                                       \
@@ -35,6 +36,19 @@ protected:
         juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
     }
 
+    // Delivers messages until the condition holds; false when it still fails after a generous
+    // time that only bounds a hang on a loaded machine.
+    static bool waitFor(const std::function<bool()>& condition)
+    {
+        for (int i = 0; i < 1000; ++i)
+        {
+            if (condition())
+                return true;
+            pump(20);
+        }
+        return condition();
+    }
+
     // Whether the X server has the window mapped, asked on a connection of our own.
     static bool isMappedOnServer(juce::Component& component);
 
@@ -45,6 +59,10 @@ protected:
         for (int i = 0; i < 150 && ! isMappedOnServer(component); ++i)
             pump(20);
     }
+
+    // Gives the window the keyboard focus and waits until the framework takes kel for the active
+    // program (tooltips, for one, show only then); false when that never happens.
+    static bool makeActive(juce::Component& window);
 
     ScopedTemporaryHome home;
 };

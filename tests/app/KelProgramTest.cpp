@@ -5,15 +5,16 @@
 #include "DownloadListener.h"
 #include "LocalPost.h"
 #include "TestHttpServer.h"
+#include "UserInput.h"
 
+#include "DarkLookAndFeel.h"
+#include "MainPrompts.h"
 #include "ScopedEnvironmentVariable.h"
 #include "ScreenshotSeed.h"
 #include "Settings.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -152,36 +153,63 @@ Window findViewableWindowNamed(Display* display, Window window, const juce::Stri
     });
 }
 
-// Answers the window with this name with Return, as a user would, and waits until it has
-// closed; false when it never showed or never closed. The window may take the key only some time
-// after it has the focus, so Return is pressed again while it stays open, at long intervals: the
-// window that follows must not get a second press meant for this one.
-bool answerWithReturn(const juce::String& windowName)
+// Where the update question's Update Now button sits inside its window: the question is built
+// here as kel builds it, with kel's look and feel.
+juce::Rectangle<int> updateNowButtonIn(juce::Rectangle<int>& questionBounds)
 {
+    if (Languages::getInstance()->getPackIdentities().empty())
+        EmbeddedLanguagePacks::registerAll();
+    DarkLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+    juce::Rectangle<int> button;
+    {
+        auto question = AlertWindowPrompts::createUpdateQuestion();
+        questionBounds = question->getLocalBounds();
+        for (auto* child : question->getChildren())
+            if (auto* candidate = dynamic_cast<juce::Button*>(child))
+                if (candidate->getButtonText() == Languages::getInstance()->_get("Update_UpdateNow"))
+                    button = candidate->getBounds();
+    }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+    return button;
+}
+
+// Clicks Update Now in kel's update question, as a user would, and waits until the question has
+// closed; false when it never showed, never closed, or is not laid out as expected. The window may
+// take the click only some time after it is mapped, so it is clicked again while it stays open, at
+// long intervals.
+bool answerUpdateQuestionWithAClick(const juce::String& windowName)
+{
+    juce::Rectangle<int> questionBounds;
+    const auto button = updateNowButtonIn(questionBounds);
+    UserInput input;
     Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
+    if (display == nullptr || button.isEmpty() || ! input.isAvailable())
         return false;
     bool shown = false;
     bool closed = false;
-    auto lastPress = juce::Time::getMillisecondCounter() - 10000;
+    auto lastClick = juce::Time::getMillisecondCounter() - 10000;
     for (int i = 0; i < 1200 && ! closed; ++i)
     {
         const Window window = findViewableWindowNamed(display, DefaultRootWindow(display), windowName);
         closed = shown && window == 0;
         shown = shown || window != 0;
-        Window focus = 0;
-        int revert = 0;
-        XGetInputFocus(display, &focus, &revert);
-        if (window != 0 && focus != window)
-            XSetInputFocus(display, window, RevertToParent, CurrentTime);
-        else if (window != 0 && juce::Time::getMillisecondCounter() - lastPress > 5000)
+        XWindowAttributes attributes {};
+        if (window != 0 && XGetWindowAttributes(display, window, &attributes)
+            && (attributes.width != questionBounds.getWidth() || attributes.height != questionBounds.getHeight()))
         {
-            const auto keycode = XKeysymToKeycode(display, XK_Return);
-            XTestFakeKeyEvent(display, keycode, True, CurrentTime);
-            XTestFakeKeyEvent(display, keycode, False, CurrentTime);
-            lastPress = juce::Time::getMillisecondCounter();
+            ADD_FAILURE() << "the question is " << attributes.width << "x" << attributes.height << ", not "
+                          << questionBounds.getWidth() << "x" << questionBounds.getHeight();
+            break;
         }
-        XSync(display, False);
+        if (window != 0 && juce::Time::getMillisecondCounter() - lastClick > 5000)
+        {
+            int x = 0, y = 0;
+            Window child = 0;
+            XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+            input.clickAt(juce::Point<int>(x, y) + button.getCentre());
+            lastClick = juce::Time::getMillisecondCounter();
+        }
         if (! closed)
             juce::Thread::sleep(50);
     }
@@ -390,8 +418,7 @@ TEST_F(KelProgramTest, SelfUpdateEndsTheProgramWhenOpenedOrTerminated)
 
         KelProcess kel({}, errors);
         ASSERT_TRUE(waitFor([&] { return output().contains("A new version is available (999)"); }, 30000)) << output();
-        // Update Now is the first button, which has the focus.
-        ASSERT_TRUE(answerWithReturn("A new version of KEL is available")) << output();
+        ASSERT_TRUE(answerUpdateQuestionWithAClick("A new version of KEL is available")) << output();
         ASSERT_TRUE(waitFor([&] { return output().contains("Downloading latest version from"); }, 30000)) << output();
 
         if (terminated)

@@ -8,6 +8,7 @@
 #include "ProgramWiring.h"
 #include "Settings.h"
 #include "SystemNotification.h"
+#include "UserInput.h"
 
 // The program's main window as kel builds it: the shell's window with the wired main component.
 class MainWindowTest : public ShellFixture
@@ -123,6 +124,59 @@ TEST_F(MainWindowTest, DraggingNeverLiftsTheWindowAboveTheScreenAndKeepsItsSides
     placeWindow(screen().getX() + 20, 200);
     drag(toolbar, leftEnd, { screen().getRight() - 1, toolbar.localPointToGlobal(leftEnd).y });
     EXPECT_EQ(window->getX(), screen().getRight() - 16) << "16 pixels stay at the right edge";
+}
+
+namespace
+{
+// Whether the tooltip window shows this tip: it looks exactly as the tip drawn on its own.
+bool showsTip(juce::TooltipWindow& tooltipWindow, const juce::String& tip)
+{
+    if (! tooltipWindow.isVisible() || tooltipWindow.getWidth() <= 0 || tooltipWindow.getHeight() <= 0)
+        return false;
+    const auto shown = tooltipWindow.createComponentSnapshot(tooltipWindow.getLocalBounds());
+    juce::Image expected(juce::Image::ARGB, tooltipWindow.getWidth(), tooltipWindow.getHeight(), true);
+    {
+        juce::Graphics g(expected);
+        tooltipWindow.getLookAndFeel().drawTooltip(g, tip, expected.getWidth(), expected.getHeight());
+    }
+    for (int y = 0; y < expected.getHeight(); ++y)
+        for (int x = 0; x < expected.getWidth(); ++x)
+            if (shown.getPixelAt(x, y) != expected.getPixelAt(x, y))
+                return false;
+    return true;
+}
+}
+
+// The title bar's buttons belong to the window, not to the content; their tips show all the same,
+// and the tooltip window goes once the mouse has left the window.
+TEST_F(MainWindowTest, TheCloseButtonShowsItsTipAndTheTooltipWindowGoesWithTheMouse)
+{
+    KEL_REQUIRE_DISPLAY();
+    ASSERT_NE(content, nullptr);
+    placeWindow(300, 100);
+    waitUntilMapped(*window);
+    ASSERT_TRUE(makeActive(*window)) << "tips show only while kel is the active program";
+
+    auto* closeButton = window->getCloseButton();
+    ASSERT_NE(closeButton, nullptr);
+    ASSERT_TRUE(closeButton->getTooltip().isNotEmpty());
+    UserInput input;
+    ASSERT_TRUE(input.isAvailable());
+    const auto outside = window->getScreenBounds().getTopLeft() + juce::Point<int>(-100, 50);
+    input.moveTo(outside);
+    ASSERT_TRUE(waitFor([&] { return content->getTooltipWindow() == nullptr; }))
+        << "nothing polls the mouse while it is elsewhere";
+
+    // Straight from outside onto the button, never over the content.
+    input.moveTo(closeButton->getScreenBounds().getCentre());
+    EXPECT_TRUE(waitFor([&] {
+        auto* tooltipWindow = content->getTooltipWindow();
+        // The framework may take a late focus event for a loss; it would then hide every tip.
+        return makeActive(*window) && tooltipWindow != nullptr && showsTip(*tooltipWindow, closeButton->getTooltip());
+    }));
+
+    input.moveTo(outside);
+    EXPECT_TRUE(waitFor([&] { return content->getTooltipWindow() == nullptr; }));
 }
 
 TEST_F(MainWindowTest, AClickOnAToastShowsTheHiddenWindow)

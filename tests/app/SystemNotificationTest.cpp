@@ -1,10 +1,7 @@
 #include "AppTestSupport.h"
 
 #include "SystemNotification.h"
-
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "UserInput.h"
 
 #include <functional>
 
@@ -156,55 +153,6 @@ TEST_F(SystemNotificationTest, ANewerToastClosesTheOnesItCovers)
 
 namespace
 {
-// Real presses and keys, put into the test display through the XTEST extension, so they travel
-// the way a user's do: through the server, the window manager and the framework's event loop.
-class UserInput
-{
-public:
-    UserInput() : display(XOpenDisplay(nullptr)) {}
-    ~UserInput()
-    {
-        if (display != nullptr)
-            XCloseDisplay(display);
-    }
-
-    bool isAvailable() const
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        return display != nullptr && XTestQueryExtension(display, &event, &error, &major, &minor);
-    }
-
-    void pressAt(juce::Point<int> screenPosition)
-    {
-        XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
-        XTestFakeButtonEvent(display, 1, True, CurrentTime);
-        XFlush(display);
-    }
-
-    void release()
-    {
-        XTestFakeButtonEvent(display, 1, False, CurrentTime);
-        XFlush(display);
-    }
-
-    void clickAt(juce::Point<int> screenPosition)
-    {
-        pressAt(screenPosition);
-        release();
-    }
-
-    void typeLetterA()
-    {
-        const auto keycode = XKeysymToKeycode(display, XK_a);
-        XTestFakeKeyEvent(display, keycode, True, CurrentTime);
-        XTestFakeKeyEvent(display, keycode, False, CurrentTime);
-        XFlush(display);
-    }
-
-private:
-    Display* display;
-};
-
 // A window of the program the user works in: a text field with the keyboard focus and a button.
 struct WorkWindow : juce::Component
 {
@@ -250,18 +198,6 @@ protected:
     {
         window.reset();
         SystemNotificationTest::TearDown();
-    }
-
-    // Generous: it only bounds a hang on a loaded machine.
-    bool waitFor(const std::function<bool()>& condition)
-    {
-        for (int i = 0; i < 500; ++i)
-        {
-            if (condition())
-                return true;
-            pump(20);
-        }
-        return condition();
     }
 
     bool waitUntilSlidIn(SystemNotification* toast)

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <X11/Xlib.h>
+
+// Real pointer moves, presses and keys, put into the test display through the XTEST extension, so
+// they travel the way a user's do: through the server, the window manager and the framework's
+// event loop.
+class UserInput
+{
+public:
+    UserInput();
+    ~UserInput();
+
+    bool isAvailable() const;
+
+    void moveTo(juce::Point<int> screenPosition);
+    void pressAt(juce::Point<int> screenPosition);
+    void release();
+    void clickAt(juce::Point<int> screenPosition);
+    void typeLetterA();
+
+private:
+    Display* display;
+
+    JUCE_DECLARE_NON_COPYABLE(UserInput)
+};
