@@ -168,12 +168,19 @@ TEST_F(MainWindowTest, TheCloseButtonShowsItsTipAndTheTooltipWindowGoesWithTheMo
         << "nothing polls the mouse while it is elsewhere";
 
     // Straight from outside onto the button, never over the content.
-    input.moveTo(closeButton->getScreenBounds().getCentre());
+    const auto onTheButton = closeButton->getScreenBounds().getCentre();
+    input.moveTo(onTheButton);
+    int nudges = 0;
     EXPECT_TRUE(waitFor([&] {
+        // A single jump of the pointer is one motion event, which the window can miss while the
+        // window manager shifts the focus; a hand makes many. Until the window has seen the
+        // pointer, it moves a pixel, as a hand would; then it rests, for the tip to show.
+        if (! window->isMouseOverOrDragging(true))
+            input.moveTo(onTheButton + juce::Point<int>(++nudges % 2, 0));
         auto* tooltipWindow = content->getTooltipWindow();
         // The framework may take a late focus event for a loss; it would then hide every tip.
         return makeActive(*window) && tooltipWindow != nullptr && showsTip(*tooltipWindow, closeButton->getTooltip());
-    }));
+    })) << "the window saw the pointer: " << window->isMouseOverOrDragging(true) << ", after " << nudges << " nudges";
 
     input.moveTo(outside);
     EXPECT_TRUE(waitFor([&] { return content->getTooltipWindow() == nullptr; }));

@@ -62,18 +62,19 @@ TEST_F(SystemNotificationTest, SlidesToTheTopRightOfTheUserAreaAndClosesWithoutT
     std::vector<int> order;
     RecordingListener listener(order, 1);
 
-    juce::Component::SafePointer<SystemNotification> toast(SystemNotification::show("Done", "file.zip", 0, 1500));
+    // Shown long enough that a slow machine sees the slide end before the toast closes.
+    juce::Component::SafePointer<SystemNotification> toast(SystemNotification::show("Done", "file.zip", 0, 600000));
     ASSERT_NE(toast, nullptr);
-    toast->addListener(&listener);
     EXPECT_EQ(toast->getWidth(), SystemNotification::startWidth);
-    for (int i = 0; i < 50 && toast != nullptr && toast->getWidth() != SystemNotification::finalWidth; ++i)
-        pump(20);
-    ASSERT_NE(toast, nullptr);
+    ASSERT_TRUE(waitFor([&] { return toast != nullptr && toast->getWidth() == SystemNotification::finalWidth; }));
     EXPECT_EQ(toast->getBounds(), juce::Rectangle<int>(userArea.getRight() - 10 - 325, userArea.getY() + 10, 325, 60));
+    SystemNotification::closeAll();
 
-    for (int i = 0; i < 200 && toast != nullptr; ++i)
-        pump(20);
-    EXPECT_EQ(toast, nullptr);
+    // A short-lived one closes by itself, and tells no listener.
+    juce::Component::SafePointer<SystemNotification> shortLived(SystemNotification::show("Done", "file.zip", 0, 300));
+    ASSERT_NE(shortLived, nullptr);
+    shortLived->addListener(&listener);
+    EXPECT_TRUE(waitFor([&] { return shortLived == nullptr; }));
     EXPECT_TRUE(order.empty());
     EXPECT_EQ(SystemNotification::getNumOpen(), 0);
 }
