@@ -56,8 +56,7 @@ protected:
     // then can be lost; tests that do either to a window just shown wait for the map first.
     static void waitUntilMapped(juce::Component& component)
     {
-        for (int i = 0; i < 150 && ! isMappedOnServer(component); ++i)
-            pump(20);
+        waitFor([&] { return isMappedOnServer(component); });
     }
 
     // Gives the window the keyboard focus and waits until the framework takes kel for the active

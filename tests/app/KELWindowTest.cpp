@@ -67,8 +67,7 @@ protected:
 
     void waitUntilMinimised(KELWindow& window)
     {
-        for (int i = 0; i < 150 && ! window.isMinimised(); ++i)
-            pump(20);
+        waitFor([&] { return window.isMinimised(); });
     }
 
     ContentCounter content;
@@ -223,8 +222,7 @@ TEST_F(KELWindowTest, CloseHidesBehindAnIconDockedInTheDesktopsTrayAndMinimisesO
     ASSERT_TRUE(tray->isRunning());
     auto window = makeWindow(false, true);
     waitUntilMapped(*window);
-    for (int i = 0; i < 250 && closeTooltip(*window) != "Hide Window"; ++i)
-        pump(20);
+    waitFor([&] { return closeTooltip(*window) == "Hide Window"; });
     EXPECT_EQ(closeTooltip(*window), "Hide Window");
     window->closeButtonPressed();
     EXPECT_FALSE(window->isVisible());
@@ -232,8 +230,7 @@ TEST_F(KELWindowTest, CloseHidesBehindAnIconDockedInTheDesktopsTrayAndMinimisesO
     window->setVisible(true);
     waitUntilMapped(*window);
     tray.reset();
-    for (int i = 0; i < 250 && closeTooltip(*window) != "Minimize"; ++i)
-        pump(20);
+    waitFor([&] { return closeTooltip(*window) == "Minimize"; });
     EXPECT_EQ(closeTooltip(*window), "Minimize");
     window->closeButtonPressed();
     waitUntilMinimised(*window);

@@ -129,8 +129,7 @@ TEST_F(TrayMenuTest, TwoUpdateRequestsGiveOneManualCheck)
     TrayMenu::perform((int) TrayMenuCommand::checkForUpdates, *window, [] {});
     TrayMenu::perform((int) TrayMenuCommand::checkForUpdates, *window, [] {});
     manager->init();
-    for (int i = 0; i < 100 && manager->isUpdateCheckRequested(); ++i)
-        pump(20);
+    waitFor([&] { return ! manager->isUpdateCheckRequested(); });
     pump(200);
     EXPECT_EQ(manualChecks.load(), 1);
     Manager::deleteInstance();
@@ -141,11 +140,9 @@ TEST_F(TrayMenuTest, ActivationNeverMapsAHiddenWindow)
     KEL_REQUIRE_DISPLAY();
     auto window = makeWindow(false);
     // The window manager maps a new window in its own time; hiding it before then would race.
-    for (int i = 0; i < 50 && ! isMappedOnServer(*window); ++i)
-        pump(20);
+    waitUntilMapped(*window);
     window->setVisible(false);
-    for (int i = 0; i < 50 && isMappedOnServer(*window); ++i)
-        pump(20);
+    waitFor([&] { return ! isMappedOnServer(*window); });
     ASSERT_FALSE(isMappedOnServer(*window));
     WindowActivation::activate(*window);
     pump(200);
@@ -155,13 +152,9 @@ TEST_F(TrayMenuTest, ActivationNeverMapsAHiddenWindow)
     window->setVisible(true);
     waitUntilMapped(*window);
     window->setMinimised(true);
-    for (int i = 0; i < 100 && ! window->isMinimised(); ++i)
-        pump(20);
-    ASSERT_TRUE(window->isMinimised());
+    ASSERT_TRUE(waitFor([&] { return window->isMinimised(); }));
     WindowActivation::activate(*window);
-    for (int i = 0; i < 100 && window->isMinimised(); ++i)
-        pump(20);
-    EXPECT_FALSE(window->isMinimised());
+    EXPECT_TRUE(waitFor([&] { return ! window->isMinimised(); }));
 }
 
 TEST_F(TrayMenuTest, APressOnTheDockedIconOpensTheMenu)
@@ -171,8 +164,7 @@ TEST_F(TrayMenuTest, APressOnTheDockedIconOpensTheMenu)
     ASSERT_TRUE(tray.isRunning());
     auto window = makeWindow(false, true);
     window->toFront(true);
-    for (int i = 0; i < 250 && (tray.getDockedIcons().empty() || ! window->isActiveWindow()); ++i)
-        pump(20);
+    waitFor([&] { return ! tray.getDockedIcons().empty() && window->isActiveWindow(); });
     ASSERT_EQ(tray.getDockedIcons().size(), 1u);
 
     // A menu closes by itself when the focus moves between windows of the test display, so a
