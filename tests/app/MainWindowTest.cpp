@@ -163,14 +163,20 @@ TEST_F(MainWindowTest, TheCloseButtonShowsItsTipAndTheTooltipWindowGoesWithTheMo
     UserInput input;
     ASSERT_TRUE(input.isAvailable());
     const auto outside = window->getScreenBounds().getTopLeft() + juce::Point<int>(-100, 50);
+    // Like the jump onto the button below, a jump out is one event the window can miss: the
+    // pointer moves on a pixel at a time until the window knows it has gone.
+    int nudges = 0;
+    const auto moveOut = [&] {
+        if (window->isMouseOverOrDragging(true))
+            input.moveTo(outside + juce::Point<int>(++nudges % 2, 0));
+        return content->getTooltipWindow() == nullptr;
+    };
     input.moveTo(outside);
-    ASSERT_TRUE(waitFor([&] { return content->getTooltipWindow() == nullptr; }))
-        << "nothing polls the mouse while it is elsewhere";
+    ASSERT_TRUE(waitFor(moveOut)) << "nothing polls the mouse while it is elsewhere";
 
     // Straight from outside onto the button, never over the content.
     const auto onTheButton = closeButton->getScreenBounds().getCentre();
     input.moveTo(onTheButton);
-    int nudges = 0;
     EXPECT_TRUE(waitFor([&] {
         // A single jump of the pointer is one motion event, which the window can miss while the
         // window manager shifts the focus; a hand makes many. Until the window has seen the
@@ -183,7 +189,7 @@ TEST_F(MainWindowTest, TheCloseButtonShowsItsTipAndTheTooltipWindowGoesWithTheMo
     })) << "the window saw the pointer: " << window->isMouseOverOrDragging(true) << ", after " << nudges << " nudges";
 
     input.moveTo(outside);
-    EXPECT_TRUE(waitFor([&] { return content->getTooltipWindow() == nullptr; }));
+    EXPECT_TRUE(waitFor(moveOut));
 }
 
 TEST_F(MainWindowTest, AClickOnAToastShowsTheHiddenWindow)
