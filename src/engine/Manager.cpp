@@ -383,8 +383,7 @@ std::vector<std::unique_ptr<Download>> Manager::takeOutUnstarted(const juce::Str
         if (leaving.count(idOf(*downloads.getUnchecked(index))) != 0)
             taken.emplace_back(downloads.removeAndReturn(index));
     // Rows that were written before another failed go too; a failed delete is tried again later.
-    unfinishedRowDeletes.addArray(rowWriter.deleteRetiredRows(ids));
-    unfinishedRowDeletes.removeDuplicates(false);
+    keepForLaterDelete(rowWriter.deleteRetiredRows(ids));
     log("Dropped " + juce::String(ids.size()) + " new downloads whose rows could not be stored");
     return taken;
 }
@@ -1417,11 +1416,7 @@ void Manager::carryOutRemovals()
     removed.clear();
     const juce::ScopedLock scopedLock(lock);
     saveOrderLogged();
-    if (!undeleted.isEmpty())
-    {
-        unfinishedRowDeletes.addArray(undeleted);
-        unfinishedRowDeletes.removeDuplicates(false);
-    }
+    keepForLaterDelete(undeleted);
 }
 
 juce::Array<Download*> Manager::stopTogether(const juce::Array<Download*>& candidates, const juce::String& reason)
@@ -1454,7 +1449,12 @@ void Manager::retryRowDeletes()
         return;
     const auto undeleted = rowWriter.deleteRetiredRows(ids);
     const juce::ScopedLock scopedLock(lock);
-    unfinishedRowDeletes.addArray(undeleted);
+    keepForLaterDelete(undeleted);
+}
+
+void Manager::keepForLaterDelete(const juce::StringArray& undeletedIds)
+{
+    unfinishedRowDeletes.addArray(undeletedIds);
     unfinishedRowDeletes.removeDuplicates(false);
 }
 

@@ -328,6 +328,8 @@ private:
     // still running afterwards are returned.
     juce::Array<Download*> stopTogether(const juce::Array<Download*>& candidates, const juce::String& reason);
     void retryRowDeletes();
+    // Rows whose delete failed are tried again on a later pass; the caller holds lock.
+    void keepForLaterDelete(const juce::StringArray& undeletedIds);
     void applyGlobalSpeedLimit();
     void runUpdateCheckIfRequested();
     void shutDown();
