@@ -84,6 +84,8 @@ TEST_F(AppSettingsFieldsTest, EveryPageShowsItsFieldsSectionBySectionInTheTableO
                 shown.back().push_back(value->fieldId);
         }
         EXPECT_FALSE(described.empty()) << "page " << page << " shows no field";
+        for (size_t section = 0; section < described.size(); ++section)
+            EXPECT_FALSE(described[section].empty()) << "page " << page << " has an empty section " << section;
         EXPECT_EQ(shown, described) << "page " << page;
     }
 }
