@@ -1,6 +1,5 @@
 #include "AppSettings.h"
 
-#include "BuildDate.h"
 #include "CheckboxFormValue.h"
 #include "ComboFormValue.h"
 #include "DownloadSpeedLimitValue.h"
@@ -13,73 +12,29 @@
 
 #include "Db.h"
 #include "ErrorNotice.h"
-#include "Filenames.h"
-#include "KelVersion.h"
 #include "Languages.h"
 #include "NumberText.h"
 #include "Settings.h"
 
+#include <algorithm>
+
 namespace
 {
-// The stored "Command" choice is read as the Super key where keyboards have no Command key.
-#if JUCE_MAC
-constexpr const char* commandKeyLabel = "Command";
-#else
-constexpr const char* commandKeyLabel = "Super";
-#endif
-
-// The setting each storing field shows; "" for fields that store nothing.
-const char* keyOf(int fieldId)
-{
-    switch (fieldId)
-    {
-        case AppSettingsField::maxDownloadRate:               return "max_download_rate";
-        case AppSettingsField::maxConcurrentDownloads:        return "max_concurrent_downloads";
-        case AppSettingsField::maxConnectionsPerDownload:     return "max_connections_per_download";
-        case AppSettingsField::downloadLocation:              return "download_location";
-        case AppSettingsField::defaultQueue:                  return "default_queue";
-        case AppSettingsField::proxyEnabled:                  return "proxy_enabled";
-        case AppSettingsField::proxyType:                     return "proxy_type";
-        case AppSettingsField::proxyAddress:                  return "proxy_address";
-        case AppSettingsField::proxyPort:                     return "proxy_port";
-        case AppSettingsField::proxyUsername:                 return "proxy_username";
-        case AppSettingsField::proxyPassword:                 return "proxy_password";
-        case AppSettingsField::hideMainWindowOnStartup:       return "hide_main_window_on_startup";
-        case AppSettingsField::monitorClipboardForLinks:      return "monitor_clipboard_for_links";
-        case AppSettingsField::autoClearFinishedDownloads:    return "auto_clear_finished_downloads";
-        case AppSettingsField::showAlertWhenDownloadFinishes: return "show_alert_when_download_finishes";
-        case AppSettingsField::interceptMode:                 return "intercept_mode";
-        case AppSettingsField::interceptKey:                  return "intercept_key";
-        default:                                              return "";
-    }
-}
-
-bool isCheckbox(int fieldId)
-{
-    using namespace AppSettingsField;
-    return fieldId == proxyEnabled || fieldId == hideMainWindowOnStartup || fieldId == monitorClipboardForLinks
-           || fieldId == autoClearFinishedDownloads || fieldId == showAlertWhenDownloadFinishes;
-}
-
-bool isEncrypted(int fieldId)
-{
-    return fieldId == AppSettingsField::proxyUsername || fieldId == AppSettingsField::proxyPassword;
-}
-
-// The default folder is always named: an empty text is refused here, though elsewhere it means
-// the home folder.
-bool canBeDownloadFolder(const juce::String& text)
-{
-    return text.trim().isNotEmpty() && Filenames::canHoldDownloads(text);
-}
+using Kind = AppSettingsFields::Kind;
 
 void storeNumber(const char* key, long long value)
 {
     Db::getInstance()->setSetting(key, value);
 }
 
-const int textFieldIds[] = { AppSettingsField::downloadLocation, AppSettingsField::proxyAddress, AppSettingsField::proxyPort,
-                             AppSettingsField::proxyUsername, AppSettingsField::proxyPassword };
+std::vector<ComboFormValue::Item> itemsOf(const AppSettingsFields::Field& field)
+{
+    std::vector<ComboFormValue::Item> items;
+    for (const auto& choice : field.choices)
+        items.push_back({ field.translatedChoices ? Languages::getInstance()->_get(choice.label) : juce::String(choice.label),
+                          choice.id });
+    return items;
+}
 }
 
 AppSettings::AppSettings(Manager& manager, FileOpener& fileOpener, int typingPauseMilliseconds)
@@ -103,144 +58,112 @@ AppSettings::~AppSettings()
 
 void AppSettings::addFields(Manager& manager)
 {
-    using namespace AppSettingsField;
-    auto* languages = Languages::getInstance();
-    addTab(languages->_get("Tabs_General"));
-    addTab(languages->_get("Tabs_Downloads"));
-    addTab(languages->_get("Tabs_Proxy"));
-    addTab(languages->_get("Tabs_About"));
+    for (const auto* titleKey : AppSettingsFields::pageTitleKeys())
+        addTab(Languages::getInstance()->_get(titleKey));
+    for (const auto& field : AppSettingsFields::all())
+    {
+        currentTab = field.page;
+        currentSection = field.section;
+        addValue(field.id, makeFormValue(field, manager).release());
+    }
+}
 
-    addValue(downloadLocation, new FolderChooserFormValue(languages->_get("Settings_DownloadLocation"), {}));
-    addValue(defaultQueue,
-             new ComboFormValue(languages->_get("Settings_DefaultQueue"), {}, BaseSettingsComponent::getQueues(manager)));
-    ++currentSection;
-    addValue(hideMainWindowOnStartup, new CheckboxFormValue(languages->_get("Settings_HideMainWindow"), {}));
-    addValue(monitorClipboardForLinks, new CheckboxFormValue(languages->_get("Monitor_ShowCBAlert"), {}));
-    addValue(showAlertWhenDownloadFinishes,
-             new CheckboxFormValue(languages->_get("Settings_DownloadFinishedAlert"), {}));
-    addValue(autoClearFinishedDownloads, new CheckboxFormValue(languages->_get("Settings_AutoRemoveCompleted"), {}));
-
-    ++currentTab;
-    currentSection = 0;
-    addValue(interceptMode,
-             new ComboFormValue(languages->_get("Monitor_InterceptMode"), {},
-                                { { languages->_get("Monitor_AlwaysIntercept"), Settings::alwaysIntercept },
-                                  { languages->_get("Monitor_NeverIntercept"), Settings::neverIntercept } }));
-    // Key names are the keys' own labels, not words to translate.
-    addValue(interceptKey,
-             new ComboFormValue(languages->_get("Monitor_InterceptKey"), {},
-                                { { "Alt", Settings::altKey },
-                                  { "Ctrl", Settings::ctrlKey },
-                                  { commandKeyLabel, Settings::commandKey },
-                                  { "Shift", Settings::shiftKey } }));
-    ++currentSection;
-    addValue(maxConcurrentDownloads,
-             new ComboFormValue(languages->_get("Network_MaxDownloads"), {}, BaseSettingsComponent::getComboRange(20)));
-    addValue(maxConnectionsPerDownload,
-             new ComboFormValue(languages->_get("Network_MaxConnections"), {}, BaseSettingsComponent::getComboRange(32)));
-    ++currentSection;
-    addValue(maxDownloadRate, new DownloadSpeedLimitValue(languages->_get("Misc_LimitDesc"), {}));
-
-    ++currentTab;
-    currentSection = 0;
-    addValue(proxyEnabled, new CheckboxFormValue(languages->_get("Proxy_UseProxy"), {}));
-    addValue(proxyType,
-             new ComboFormValue(languages->_get("Proxy_Type"), {},
-                                { { "HTTP", Settings::httpProxy },
-                                  { "Socks4", Settings::socks4Proxy },
-                                  { "Socks5", Settings::socks5Proxy } }));
-    addValue(proxyAddress, new TextFormValue(languages->_get("Proxy_Address"), {}));
-    addValue(proxyPort, new TextFormValue(languages->_get("Proxy_Port"), {}));
-    ++currentSection;
-    addValue(proxyUsername, new TextFormValue(languages->_get("Proxy_Username"), {}));
-    addValue(proxyPassword, new PasswordFormValue(languages->_get("Proxy_Password"), {}));
-
-    ++currentTab;
-    currentSection = 0;
-    addValue(version, new ReadOnlyTextFormValue(languages->_get("Settings_Version"), {}));
-    addValue(buildDate, new ReadOnlyTextFormValue(languages->_get("Settings_BuildDate"), {}));
+std::unique_ptr<BaseFormValue> AppSettings::makeFormValue(const Field& field, Manager& manager)
+{
+    const auto label = Languages::getInstance()->_get(field.labelKey);
+    const juce::String noDescription;
+    switch (field.kind)
+    {
+        case Kind::folder:     return std::make_unique<FolderChooserFormValue>(label, noDescription);
+        case Kind::queue:      return std::make_unique<ComboFormValue>(label, noDescription, getQueues(manager));
+        case Kind::choice:     return std::make_unique<ComboFormValue>(label, noDescription, itemsOf(field));
+        case Kind::count:      return std::make_unique<ComboFormValue>(label, noDescription, getComboRange(field.highest));
+        case Kind::speedLimit: return std::make_unique<DownloadSpeedLimitValue>(label, noDescription);
+        case Kind::checkbox:   return std::make_unique<CheckboxFormValue>(label, noDescription);
+        case Kind::text:
+        case Kind::port:       return std::make_unique<TextFormValue>(label, noDescription);
+        case Kind::password:   return std::make_unique<PasswordFormValue>(label, noDescription);
+        case Kind::readOnly:   return std::make_unique<ReadOnlyTextFormValue>(label, noDescription);
+    }
+    throw std::logic_error("AppSettings: a field of unknown kind");
 }
 
 void AppSettings::loadFields()
 {
-    using namespace AppSettingsField;
-    for (auto fieldId : { defaultQueue, maxDownloadRate, maxConcurrentDownloads, maxConnectionsPerDownload, interceptMode,
-                          interceptKey })
-        selectStored(fieldId);
-    showText(version, juce::String(kel::currentVersion));
-    showText(buildDate, BuildDate::text());
-    showText(downloadLocation, storedTextOf(downloadLocation));
-    tickStored(proxyEnabled);
-    selectStored(proxyType);
-    for (auto fieldId : { proxyAddress, proxyPort, proxyUsername, proxyPassword })
-        showText(fieldId, storedTextOf(fieldId));
+    for (const auto& field : AppSettingsFields::all())
+        showStored(field);
     setSize(dialogWidth, dialogHeight);
-    for (auto fieldId : { hideMainWindowOnStartup, monitorClipboardForLinks, showAlertWhenDownloadFinishes,
-                          autoClearFinishedDownloads })
-        tickStored(fieldId);
-
-    auto* proxySwitch = findValue(proxyEnabled);
-    setProxyEnabled(proxySwitch != nullptr && proxySwitch->getBoolValue());
+    for (const auto& field : AppSettingsFields::all())
+        if (field.kind == Kind::checkbox)
+            enableFieldsOf(field.id, isTicked(field.id));
 }
 
-void AppSettings::selectStored(int fieldId)
+void AppSettings::showStored(const Field& field)
 {
-    if (auto* field = findValue(fieldId))
-        field->setIntValue(Settings::getInt(keyOf(fieldId)));
+    auto* value = findValue(field.id);
+    if (value == nullptr)
+        return;
+    if (field.kind == Kind::readOnly)
+        value->setStringValue(field.shownText());
+    else if (field.isTyped())
+        value->setStringValue(storedTextOf(field));
+    else if (field.kind == Kind::checkbox)
+        // Only 1 ticks a box: a word, 2 or an empty text shows it unticked.
+        value->setBoolValue(Settings::getInt(field.settingKey) == 1);
+    else
+        value->setIntValue(Settings::getInt(field.settingKey));
 }
 
-void AppSettings::tickStored(int fieldId)
+void AppSettings::enableFieldsOf(int checkboxId, bool enabled)
 {
-    // Only 1 ticks a box: a word, 2 or an empty text shows it unticked.
-    if (auto* field = findValue(fieldId))
-        field->setBoolValue(Settings::getInt(keyOf(fieldId)) == 1);
-}
-
-void AppSettings::showText(int fieldId, const juce::String& text)
-{
-    if (auto* field = findValue(fieldId))
-        field->setStringValue(text);
+    for (const auto& field : AppSettingsFields::all())
+        if (auto* value = findValue(field.id); value != nullptr && field.enabledBy == checkboxId)
+            value->enableField(enabled);
 }
 
 void AppSettings::listenToTextEditors(bool listen)
 {
-    for (auto fieldId : textFieldIds)
-        if (auto* field = dynamic_cast<TextFormValue*>(findValue(fieldId)))
+    for (const auto& field : AppSettingsFields::all())
+        if (auto* text = typedFieldOf(field))
         {
             if (listen)
-                field->editor.addListener(this);
+                text->editor.addListener(this);
             else
-                field->editor.removeListener(this);
+                text->editor.removeListener(this);
         }
+}
+
+TextFormValue* AppSettings::typedFieldOf(const Field& field) const
+{
+    return field.isTyped() ? dynamic_cast<TextFormValue*>(findValue(field.id)) : nullptr;
 }
 
 void AppSettings::setProxyEnabled(bool enabled)
 {
-    enableFields({ AppSettingsField::proxyType, AppSettingsField::proxyAddress, AppSettingsField::proxyPort,
-                   AppSettingsField::proxyUsername, AppSettingsField::proxyPassword },
-                 enabled);
+    enableFieldsOf(AppSettingsField::proxyEnabled, enabled);
 }
 
-juce::String AppSettings::storedTextOf(int fieldId)
+juce::String AppSettings::storedTextOf(const Field& field)
 {
-    return Settings::getString(keyOf(fieldId), isEncrypted(fieldId));
+    return Settings::getString(field.settingKey, field.encrypted);
 }
 
-bool AppSettings::isTextField(int fieldId)
+int AppSettings::chosenProxyType() const
 {
-    return std::find(std::begin(textFieldIds), std::end(textFieldIds), fieldId) != std::end(textFieldIds);
+    return chosenIdOr(AppSettingsField::proxyType, 0);
 }
 
 void AppSettings::onFieldValueChanged(int fieldId)
 {
-    auto* field = findValue(fieldId);
-    if (field == nullptr || juce::String(keyOf(fieldId)).isEmpty())
+    const auto* field = AppSettingsFields::find(fieldId);
+    auto* value = findValue(fieldId);
+    if (field == nullptr || value == nullptr || !field->storesSetting())
         return;
 
-    if (isTextField(fieldId))
+    if (field->isTyped())
     {
         // Also reached for the texts shown at opening: a text that is what is stored is no edit.
-        if (field->getStringValue() == storedTextOf(fieldId))
+        if (value->getStringValue() == storedTextOf(*field))
             typing.forget(fieldId);
         else
             typing.edited(fieldId);
@@ -248,72 +171,51 @@ void AppSettings::onFieldValueChanged(int fieldId)
     }
 
     typing.storePending();
-    storeChoice(fieldId);
+    storeChoice(*field);
 }
 
-void AppSettings::storeChoice(int fieldId)
+void AppSettings::storeChoice(const Field& field)
 {
-    auto* field = findValue(fieldId);
-    if (field == nullptr)
+    auto* value = findValue(field.id);
+    if (value == nullptr)
         return;
 
-    const auto key = keyOf(fieldId);
-    const long long value = isCheckbox(fieldId) ? (field->getBoolValue() ? 1 : 0) : field->getIntValue();
-    if (!SettingWrite::run([&] { storeNumber(key, value); }))
+    const auto isCheckbox = field.kind == Kind::checkbox;
+    const long long chosen = isCheckbox ? (value->getBoolValue() ? 1 : 0) : value->getIntValue();
+    if (!SettingWrite::run([&] { storeNumber(field.settingKey, chosen); }))
     {
         // The field goes back to what is stored, so it never shows a choice that is not in force.
-        if (isCheckbox(fieldId))
-            tickStored(fieldId);
-        else
-            selectStored(fieldId);
+        showStored(field);
         return;
     }
 
-    if (fieldId == AppSettingsField::proxyEnabled)
-        setProxyEnabled(value == 1);
-    else if (fieldId == AppSettingsField::proxyType)
+    if (isCheckbox)
+        enableFieldsOf(field.id, chosen == 1);
+    if (field.id == AppSettingsField::proxyType)
         applyTypeRule();
 }
 
 void AppSettings::storeText(int fieldId, bool leaving)
 {
-    auto* field = findValue(fieldId);
-    if (field == nullptr)
+    const auto* field = AppSettingsFields::find(fieldId);
+    auto* value = findValue(fieldId);
+    if (field == nullptr || value == nullptr)
         return;
-    const auto text = field->getStringValue();
-    if (text == storedTextOf(fieldId))
+    const auto text = value->getStringValue();
+    if (text == storedTextOf(*field))
         return;
+    if (!field->accepts(text, chosenProxyType()))
+        return refuse(*field, leaving);
 
-    switch (fieldId)
-    {
-        case AppSettingsField::downloadLocation: storeDownloadLocation(text, leaving); break;
-        case AppSettingsField::proxyAddress:     storeProxyAddress(text, leaving); break;
-        case AppSettingsField::proxyPort:        storeProxyPort(text, leaving); break;
-        case AppSettingsField::proxyUsername:
-        case AppSettingsField::proxyPassword:
-            SettingWrite::run([&] { Settings::set(keyOf(fieldId), text, true); });
-            break;
-        default: break;
-    }
-}
-
-void AppSettings::storeDownloadLocation(const juce::String& text, bool leaving)
-{
-    if (!canBeDownloadFolder(text))
-        return refuse(Languages::getInstance()->_get("EditCategory_InvalidLocation"), leaving);
-    SettingWrite::run([&] { Settings::set("download_location", text, false); });
-}
-
-void AppSettings::storeProxyAddress(const juce::String& text, bool leaving)
-{
-    // A login in the address would be stored in the clear; its own fields are stored encrypted.
-    if (ProxyPortRules::hasUserInfo(text))
-        return refuse(Languages::getInstance()->_get("Settings_ProxyAddressHasLogin"), leaving);
-    if (!SettingWrite::run([&] { Settings::set("proxy_address", text, false); }))
+    if (field->kind == Kind::port)
+        return storeProxyPort(text, leaving);
+    if (!SettingWrite::run([&] { Settings::set(field->settingKey, text, field->encrypted); }))
         return;
 
-    if (const auto port = Settings::getProxyAddressPort(text); port != 0)
-        putProxyPort(port);
+    // A port in the proxy's address becomes the proxy port.
+    if (fieldId == AppSettingsField::proxyAddress)
+        if (const auto port = Settings::getProxyAddressPort(text); port != 0)
+            putProxyPort(port);
 }
 
 void AppSettings::storeProxyPort(const juce::String& text, bool leaving)
@@ -322,52 +224,46 @@ void AppSettings::storeProxyPort(const juce::String& text, bool leaving)
     {
         // While the user types, only a complete port is stored and the text is left alone.
         if (const auto port = ProxyPortRules::portForTypedText(text))
-            SettingWrite::run([&] { storeNumber("proxy_port", *port); });
+            SettingWrite::run([&] { storeNumber(AppSettingsFields::keyOf(AppSettingsField::proxyPort), *port); });
         return;
     }
 
-    auto* type = findValue(AppSettingsField::proxyType);
-    const auto port = ProxyPortRules::portForLeavingText(text, type != nullptr ? type->getIntValue() : 0);
-    if (!port)
-        return refuse(Languages::getInstance()->_get("Settings_ProxyPortInvalid"), leaving);
-    putProxyPort(*port);
+    if (const auto port = ProxyPortRules::portForLeavingText(text, chosenProxyType()))
+        putProxyPort(*port);
 }
 
 void AppSettings::applyTypeRule()
 {
     auto* address = findValue(AppSettingsField::proxyAddress);
     auto* port = findValue(AppSettingsField::proxyPort);
-    auto* type = findValue(AppSettingsField::proxyType);
-    if (address == nullptr || port == nullptr || type == nullptr)
+    if (address == nullptr || port == nullptr || findValue(AppSettingsField::proxyType) == nullptr)
         return;
     if (Settings::getProxyAddressPort(address->getStringValue()) == 0 && NumberText::toInt(port->getStringValue()) == 0)
-        putProxyPort(ProxyPortRules::defaultPortForType(type->getIntValue()));
+        putProxyPort(ProxyPortRules::defaultPortForType(chosenProxyType()));
 }
 
 void AppSettings::putProxyPort(int port)
 {
+    const auto* key = AppSettingsFields::keyOf(AppSettingsField::proxyPort);
     if (auto* field = findValue(AppSettingsField::proxyPort))
         field->setStringValue(juce::String(port));
-    if (juce::String(port) != Settings::getString("proxy_port"))
-        SettingWrite::run([&] { storeNumber("proxy_port", port); });
+    if (juce::String(port) != Settings::getString(key))
+        SettingWrite::run([&] { storeNumber(key, port); });
 }
 
-void AppSettings::refuse(const juce::String& message, bool leaving)
+void AppSettings::refuse(const Field& field, bool leaving)
 {
     if (leaving)
-        ErrorNotice::show(message);
+        ErrorNotice::show(Languages::getInstance()->_get(field.refusalKey));
 }
 
-bool AppSettings::showsRefusedText()
+bool AppSettings::showsRefusedText() const
 {
-    const auto unstored = [&](int fieldId) { return textOf(fieldId) != storedTextOf(fieldId); };
-
-    auto* type = findValue(AppSettingsField::proxyType);
-    const auto proxyType = type != nullptr ? type->getIntValue() : 0;
-    return (unstored(AppSettingsField::downloadLocation) && !canBeDownloadFolder(textOf(AppSettingsField::downloadLocation)))
-           || (unstored(AppSettingsField::proxyAddress) && ProxyPortRules::hasUserInfo(textOf(AppSettingsField::proxyAddress)))
-           || (unstored(AppSettingsField::proxyPort)
-               && !ProxyPortRules::portForLeavingText(textOf(AppSettingsField::proxyPort), proxyType));
+    const auto& fields = AppSettingsFields::all();
+    return std::any_of(fields.begin(), fields.end(), [this](const Field& field) {
+        const auto text = textOf(field.id);
+        return field.isTyped() && text != storedTextOf(field) && !field.accepts(text, chosenProxyType());
+    });
 }
 
 void AppSettings::onDialogButtonClicked(int buttonId)
@@ -396,12 +292,12 @@ void AppSettings::openExtensionDetails()
     extensionDetails->openDialogWindow();
 }
 
-int AppSettings::fieldIdOfEditor(const juce::TextEditor& editor)
+int AppSettings::fieldIdOfEditor(const juce::TextEditor& editor) const
 {
-    for (auto fieldId : textFieldIds)
-        if (auto* field = dynamic_cast<TextFormValue*>(findValue(fieldId)); field != nullptr && &field->editor == &editor)
-            return fieldId;
-    return -1;
+    for (const auto& field : AppSettingsFields::all())
+        if (auto* text = typedFieldOf(field); text != nullptr && &text->editor == &editor)
+            return field.id;
+    return AppSettingsFields::noField;
 }
 
 void AppSettings::textEditorFocusLost(juce::TextEditor& editor)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AppSettingsFields.h"
 #include "BaseSettingsComponent.h"
 #include "ExtensionDetails.h"
 #include "FileOpener.h"
@@ -9,31 +10,7 @@
 
 #include <memory>
 
-namespace AppSettingsField
-{
-enum : int
-{
-    maxDownloadRate = 0,
-    maxConcurrentDownloads = 1,
-    maxConnectionsPerDownload = 2,
-    downloadLocation = 3,
-    defaultQueue = 4,
-    proxyEnabled = 5,
-    proxyType = 6,
-    proxyAddress = 7,
-    proxyPort = 8,
-    proxyUsername = 9,
-    proxyPassword = 10,
-    hideMainWindowOnStartup = 12,
-    version = 16,
-    buildDate = 17,
-    monitorClipboardForLinks = 18,
-    autoClearFinishedDownloads = 19,
-    showAlertWhenDownloadFinishes = 20,
-    interceptMode = 21,
-    interceptKey = 22
-};
-}
+class TextFormValue;
 
 namespace AppSettingsButton
 {
@@ -44,10 +21,10 @@ enum : int
 };
 }
 
-// The program's settings on four tabs. Every change is stored as the user makes it (a text when
-// the user pauses in typing or leaves the field); there is no Apply, and OK only closes. Only the
-// user's edits store: opening and closing the dialog writes nothing. Readers of the settings take
-// the stored values at their next use.
+// The program's settings on four tabs, built from the table of AppSettingsFields. Every change is
+// stored as the user makes it (a text when the user pauses in typing or leaves the field); there
+// is no Apply, and OK only closes. Only the user's edits store: opening and closing the dialog
+// writes nothing. Readers of the settings take the stored values at their next use.
 class AppSettings : public BaseSettingsComponent, private juce::TextEditor::Listener
 {
 public:
@@ -67,37 +44,40 @@ public:
     static constexpr int dialogHeight = 420;
 
 private:
-    void addFields(Manager& manager);
-    void loadFields();
-    // Show the stored setting without reporting a change.
-    void selectStored(int fieldId);
-    void tickStored(int fieldId);
-    // Shows a text; the field reports it later, like an edit.
-    void showText(int fieldId, const juce::String& text);
-    void listenToTextEditors(bool listen);
+    using Field = AppSettingsFields::Field;
 
-    // The text that field shows for its stored setting (decrypted for the proxy login).
-    static juce::String storedTextOf(int fieldId);
-    static bool isTextField(int fieldId);
+    void addFields(Manager& manager);
+    static std::unique_ptr<BaseFormValue> makeFormValue(const Field& field, Manager& manager);
+    void loadFields();
+    // Shows the field's stored setting, or a read-only field's text. A choice reports nothing; a
+    // text reports later, like an edit, and is then found to be what is stored.
+    void showStored(const Field& field);
+    // Enables or disables the fields that the check box enables.
+    void enableFieldsOf(int checkboxId, bool enabled);
+    void listenToTextEditors(bool listen);
+    // The text field the user types the field's value into, or null for a field of another kind.
+    TextFormValue* typedFieldOf(const Field& field) const;
+
+    // The text that field shows for its stored setting (decrypted where it is stored encrypted).
+    static juce::String storedTextOf(const Field& field);
+    int chosenProxyType() const;
 
     void storeText(int fieldId, bool leaving);
-    void storeDownloadLocation(const juce::String& text, bool leaving);
-    void storeProxyAddress(const juce::String& text, bool leaving);
     void storeProxyPort(const juce::String& text, bool leaving);
-    void storeChoice(int fieldId);
+    void storeChoice(const Field& field);
     void applyTypeRule();
-    // Shows the port in field 8 and stores it.
+    // Shows the port in the port field and stores it.
     void putProxyPort(int port);
     // A refusal: shown only when the user has left the field, never while typing.
-    void refuse(const juce::String& message, bool leaving);
+    void refuse(const Field& field, bool leaving);
     // Whether a field shows a text that its rules refuse to store.
-    bool showsRefusedText();
+    bool showsRefusedText() const;
 
     void openExtensionDetails();
 
     void textEditorFocusLost(juce::TextEditor& editor) override;
     void textEditorReturnKeyPressed(juce::TextEditor& editor) override;
-    int fieldIdOfEditor(const juce::TextEditor& editor);
+    int fieldIdOfEditor(const juce::TextEditor& editor) const;
 
     FileOpener& opener;
     TypingPauseStore typing;
