@@ -2,6 +2,7 @@
 
 #include "Db.h"
 #include "Languages.h"
+#include "Utf8Text.h"
 
 AppLifecycle::AppLifecycle(Steps stepsToUse) : steps(std::move(stepsToUse))
 {
@@ -84,7 +85,7 @@ AppLifecycle::StartResult AppLifecycle::startServices()
 juce::String AppLifecycle::describeStartupError(const std::exception& error)
 {
     auto* languages = Languages::getInstance();
-    const auto reason = juce::String::fromUTF8(error.what());
+    const auto reason = Utf8Text::fromCString(error.what());
     juce::File databaseFile;
     if (const auto* initError = dynamic_cast<const DbInitError*>(&error))
         databaseFile = initError->getFile();

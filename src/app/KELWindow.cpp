@@ -1,6 +1,7 @@
 #include "KELWindow.h"
 
 #include "Languages.h"
+#include "Utf8Text.h"
 
 #include "Db.h"
 #include "ErrorNotice.h"
@@ -201,6 +202,6 @@ void KELWindow::storeGeometry()
         geometryErrorShown = true;
         ErrorNotice::show(Languages::getInstance()->_get("Error_WindowStateNotSaved")
                               .replace("{0}", Db::getDatabaseFile().getFullPathName().quoted() + ": "
-                                                  + juce::String::fromUTF8(error.what())));
+                                                  + Utf8Text::fromCString(error.what())));
     }
 }

@@ -3,6 +3,7 @@
 #include "CurlEasyHandle.h"
 #include "CurlMultiHandle.h"
 #include "CurlOptions.h"
+#include "Utf8Text.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -268,7 +269,7 @@ juce::String Api::getString(nlohmann::json json, const juce::String& key, const 
     if (member == json.end() || !member->is_string())
         return defaultValue;
     const auto& text = member->get_ref<const std::string&>();
-    return juce::String::fromUTF8(text.data(), static_cast<int>(std::min<size_t>(text.size(), std::numeric_limits<int>::max())));
+    return Utf8Text::fromBytes(text);
 }
 
 int Api::getInt(nlohmann::json json, const juce::String& key)

@@ -1,6 +1,7 @@
 #include "CurlOptions.h"
 
 #include "Api.h"
+#include "Utf8Text.h"
 
 #include "KelVersion.h"
 
@@ -12,7 +13,7 @@ int refuseInsecureAddress(void* handle, char*, char*, int, int)
 {
     const char* address = nullptr;
     if (curl_easy_getinfo(static_cast<CURL*>(handle), CURLINFO_EFFECTIVE_URL, &address) != CURLE_OK
-        || address == nullptr || !Api::isSecureAddress(juce::String::fromUTF8(address)))
+        || address == nullptr || !Api::isSecureAddress(Utf8Text::fromCString(address)))
         return CURL_PREREQFUNC_ABORT;
     return CURL_PREREQFUNC_OK;
 }

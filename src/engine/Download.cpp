@@ -7,6 +7,7 @@
 #include "DownloadSpec.h"
 #include "DownloadSpecJob.h"
 #include "ContentRange.h"
+#include "Utf8Text.h"
 
 #include "DataSizes.h"
 #include "Filenames.h"
@@ -304,7 +305,7 @@ void Download::run()
     }
     catch (const std::exception& e)
     {
-        writeLog("Download stopped by an internal error: " + juce::String(e.what()));
+        writeLog("Download stopped by an internal error: " + Utf8Text::fromCString(e.what()));
         endTransfers();
         failWith(DownloadInfo::httpError);
     }

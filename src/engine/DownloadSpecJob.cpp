@@ -4,7 +4,9 @@
 #include "CurlMultiHandle.h"
 #include "CurlOptions.h"
 #include "MonotonicClock.h"
+#include "Utf8Text.h"
 
+#include <algorithm>
 #include <regex>
 
 namespace
@@ -119,14 +121,14 @@ DownloadSpecInfo DownloadSpecJob::probe()
 
     const char* redirect = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
-        info.url = juce::String::fromUTF8(redirect);
+        info.url = Utf8Text::fromCString(redirect);
 
     const char* contentType = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr)
-        info.contentType = juce::String::fromUTF8(contentType);
+        info.contentType = Utf8Text::fromCString(contentType);
 
     if (const auto disposition = responseHeaders.find("Content-Disposition"))
-        info.filename = getFilenameFromContentDisposition(juce::String::fromUTF8(disposition->c_str()));
+        info.filename = getFilenameFromContentDisposition(Utf8Text::fromBytes(*disposition));
 
     if (isHttpScheme(handle))
     {
@@ -153,14 +155,15 @@ DownloadSpecInfo DownloadSpecJob::probe()
 juce::String DownloadSpecJob::getFilenameFromContentDisposition(const juce::String& value)
 {
     // The cut keeps the regular expression's work small whatever a server sends.
-    const auto text = value.substring(0, maxContentDispositionLength).toStdString();
+    auto text = value.toStdString();
+    text.resize(std::min(text.size(), static_cast<size_t>(maxContentDispositionLength)));
     static const std::regex pattern("filename[^;=\\n]*=(([\"'])[^\\r\\n]*?\\2|[^;\\n]*)");
 
     std::smatch match;
     if (!std::regex_search(text, match, pattern))
         return {};
 
-    auto name = juce::String::fromUTF8(match[1].str().c_str());
+    auto name = Utf8Text::fromBytes(match[1].str());
     name = name.trimCharactersAtStart("\"'").trimCharactersAtEnd("\"'");
     return name.removeCharacters("\\/:*?|<>\"");
 }
@@ -175,7 +178,7 @@ bool DownloadSpecJob::isResumable(const ResponseHeaders& headers)
         return false;
 
     juce::StringArray tokens;
-    tokens.addTokens(juce::String::fromUTF8(allowed->c_str()), ",", "\"");
+    tokens.addTokens(Utf8Text::fromBytes(*allowed), ",", "\"");
     return tokens.contains("Range");
 }
 

@@ -32,7 +32,8 @@ public:
         bool secureAddressesOnly = false;
     };
 
-    // Content-Disposition values longer than this are cut before they are searched.
+    // Content-Disposition values longer than this many bytes (of UTF-8) are cut before they are
+    // searched: the search's depth of recursion grows with the bytes, not the characters.
     static constexpr int maxContentDispositionLength = 2048;
 
     DownloadSpecJob(Request request, std::shared_ptr<DownloadSpecTicket> ticket);

@@ -5,6 +5,7 @@
 #include "DownloadCallbackGate.h"
 #include "DownloadSpec.h"
 #include "FileMover.h"
+#include "Utf8Text.h"
 
 #include "Db.h"
 #include "FileOpener.h"
@@ -935,7 +936,7 @@ QueueInfo Manager::addMainQueue()
     }
     catch (const std::exception& e)
     {
-        log("Unable to store the main queue: " + juce::String::fromUTF8(e.what()));
+        log("Unable to store the main queue: " + Utf8Text::fromCString(e.what()));
     }
     queues[1] = std::make_unique<Queue>(record);
     // Downloads that fell back to the main queue feed its new limiter from now on.
@@ -1017,7 +1018,7 @@ void Manager::saveOrderLogged()
     }
     catch (const std::exception& e)
     {
-        log("Unable to save the download order: " + juce::String::fromUTF8(e.what()));
+        log("Unable to save the download order: " + Utf8Text::fromCString(e.what()));
     }
 }
 
@@ -1201,7 +1202,7 @@ void Manager::guarded(const char* step, const std::function<void()>& work)
     }
     catch (const std::exception& e)
     {
-        log(juce::String("Manager (") + step + "): " + juce::String::fromUTF8(e.what()));
+        log(juce::String("Manager (") + step + "): " + Utf8Text::fromCString(e.what()));
     }
     catch (...)
     {

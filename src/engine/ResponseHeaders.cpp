@@ -1,5 +1,7 @@
 #include "ResponseHeaders.h"
 
+#include "Utf8Text.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -118,7 +120,7 @@ juce::String ResponseHeaders::getRangeValidator() const
     const bool weak = tag.size() >= 2 && (tag[0] == 'W' || tag[0] == 'w') && tag[1] == '/';
     const auto validator = !tag.empty() && !weak ? std::string(tag)
                                                  : std::string(trimmed(find("Last-Modified").value_or("")));
-    return juce::String::fromUTF8(validator.c_str());
+    return Utf8Text::fromBytes(validator);
 }
 
 void ResponseHeaders::clear()

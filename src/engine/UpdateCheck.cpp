@@ -1,5 +1,7 @@
 #include "UpdateCheck.h"
 
+#include "Utf8Text.h"
+
 #include <juce_core/juce_core.h>
 
 UpdateCheck::UpdateCheck(ResultCallback callback, Api::Limits fetchLimits)
@@ -39,7 +41,7 @@ void UpdateCheck::request(bool manual)
     catch (const std::system_error& error)
     {
         // The request stays; the next one tries again.
-        juce::Logger::writeToLog("Unable to start the update check: " + juce::String(error.what()));
+        juce::Logger::writeToLog("Unable to start the update check: " + Utf8Text::fromCString(error.what()));
     }
 }
 
@@ -93,7 +95,7 @@ void UpdateCheck::deliver(std::unique_ptr<Updater::Info> info, bool manual)
     }
     catch (const std::exception& error)
     {
-        juce::Logger::writeToLog("Update check result not delivered: " + juce::String(error.what()));
+        juce::Logger::writeToLog("Update check result not delivered: " + Utf8Text::fromCString(error.what()));
     }
     catch (...)
     {

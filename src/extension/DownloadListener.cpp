@@ -4,6 +4,7 @@
 #include "Filenames.h"
 #include "RequestSenderCheck.h"
 #include "Settings.h"
+#include "Utf8Text.h"
 #include "X11HeldModifierKeys.h"
 
 JUCE_IMPLEMENT_SINGLETON(DownloadListener)
@@ -40,7 +41,7 @@ juce::String getCleanJsonString(const nlohmann::json* node)
     for (const char c : node->get_ref<const std::string&>())
         if (c != '\r' && c != '\n' && c != '\0')
             text += c;
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+    return Utf8Text::fromBytes(text);
 }
 
 // A URL worth handing on: a web address without control characters (which curl would refuse
@@ -106,7 +107,7 @@ DownloadListener::DownloadListener(Options optionsToUse)
     server = std::make_unique<LocalHttpServer>(
         serverConfig(options.port),
         [this](const HttpRequest& request, std::string& rawReply) { handleRequest(rawReply, request); },
-        [](const std::string& message) { writeLog(juce::String::fromUTF8(message.data(), static_cast<int>(message.size()))); });
+        [](const std::string& message) { writeLog(Utf8Text::fromBytes(message)); });
 }
 
 DownloadListener::Options DownloadListener::withDefaults(Options given)
@@ -150,7 +151,7 @@ void DownloadListener::run()
         // Typically the port is in use; the program goes on without the extension service. The
         // log viewer shows it, so the user can find why the browser extension gets no answer.
         writeLog("Unable to listen on " + juce::String(listenAddress) + ":" + juce::String(options.port) + ": "
-                 + juce::String::fromUTF8(e.what()));
+                 + Utf8Text::fromCString(e.what()));
     }
     listeningOrEnded.signal();
 }
@@ -189,7 +190,7 @@ void DownloadListener::handleRequest(std::string& response, const HttpRequest& r
     }
     catch (const std::exception& e)
     {
-        writeLog("Browser request failed: " + juce::String::fromUTF8(e.what()));
+        writeLog("Browser request failed: " + Utf8Text::fromCString(e.what()));
         sendJson(response, notTakenJson);
     }
     catch (...)
@@ -326,5 +327,5 @@ juce::String DownloadListener::getJsonString(const nlohmann::json* node, const j
     if (node == nullptr || ! node->is_string())
         return defaultValue;
     const auto& text = node->get_ref<const std::string&>();
-    return juce::String::fromUTF8(text.data(), static_cast<int>(text.size()));
+    return Utf8Text::fromBytes(text);
 }

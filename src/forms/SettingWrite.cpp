@@ -3,6 +3,7 @@
 #include "BaseFormValue.h"
 #include "ErrorNotice.h"
 #include "Languages.h"
+#include "Utf8Text.h"
 
 #include "Db.h"
 
@@ -19,7 +20,7 @@ bool SettingWrite::run(const std::function<void()>& write)
     {
         // The store's messages are SQLite's own; they never carry a stored value.
         ErrorNotice::show(Languages::getInstance()->_get("Message_SaveFailed")
-                              .replace("{0}", juce::String::fromUTF8(failure.what())));
+                              .replace("{0}", Utf8Text::fromCString(failure.what())));
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "ControlCharacters.h"
 #include "MimeTypes.h"
 #include "RegexFunctions.h"
+#include "Utf8Text.h"
 
 #include <sys/stat.h>
 
@@ -136,7 +137,7 @@ juce::String composeName(NameParts parts, const std::string& suffix)
 
     const auto stemBytes = maxNameBytes - suffix.size() - parts.extension.size();
     const auto name = cutAtCharacterBoundary(parts.stem, stemBytes) + suffix + parts.extension;
-    return juce::String::fromUTF8(name.data(), static_cast<int>(name.size()));
+    return Utf8Text::fromBytes(name);
 }
 
 // The framework's getChildFile follows "..", "~" and absolute paths, so the joined file is
@@ -196,7 +197,7 @@ juce::String Filenames::getFilenameFromUrl(juce::URL url, juce::String contentTy
     if (part.isEmpty())
         part = address.subPath.isNotEmpty() ? address.subPath : address.host;
 
-    part = makeFilenameFromString(juce::URL::removeEscapeChars(part));
+    part = makeFilenameFromString(Utf8Text::fromPercentEncoded(part));
 
     const auto dot = part.lastIndexOfChar('.');
     const auto name = dot < 0 ? part : part.substring(0, dot);

@@ -1,5 +1,7 @@
 #include "LanguagePack.h"
 
+#include "Utf8Text.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cstring>
@@ -9,7 +11,7 @@ namespace
 {
 juce::String fromUtf8(const std::string& bytes)
 {
-    return juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
+    return Utf8Text::fromBytes(bytes);
 }
 
 juce::String readStringMember(const nlohmann::json& object, const char* member)

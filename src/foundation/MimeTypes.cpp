@@ -1,6 +1,7 @@
 #include "MimeTypes.h"
 
 #include "MimeTypeTable.h"
+#include "Utf8Text.h"
 
 #include <algorithm>
 #include <string>
@@ -15,5 +16,5 @@ juce::String MimeTypes::getExtensionFromMimeType(juce::String mimeType)
     if (entry == MimeTypeTable::end() || entry->mimeType != key)
         return {};
 
-    return juce::String::fromUTF8(entry->extension.data(), static_cast<int>(entry->extension.size()));
+    return Utf8Text::fromBytes(entry->extension.data(), entry->extension.size());
 }

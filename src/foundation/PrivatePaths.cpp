@@ -1,5 +1,7 @@
 #include "PrivatePaths.h"
 
+#include "Utf8Text.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -15,7 +17,7 @@ juce::Result failure(const juce::File& path, const juce::String& reason)
 
 juce::String systemReason(int error)
 {
-    return juce::String::fromUTF8(std::strerror(error));
+    return Utf8Text::fromCString(std::strerror(error));
 }
 
 // Why something at path is not what a private folder or file must be, judged without following

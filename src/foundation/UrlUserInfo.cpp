@@ -1,5 +1,7 @@
 #include "UrlUserInfo.h"
 
+#include "Utf8Text.h"
+
 #include <string>
 
 namespace
@@ -58,9 +60,9 @@ juce::String percentDecoded(const juce::String& text)
         }
     }
     // A text cannot hold bytes that are not UTF-8: such a login is kept as it was written.
-    if (!juce::CharPointer_UTF8::isValidString(bytes.data(), static_cast<int>(bytes.size())))
+    if (!Utf8Text::isWellFormed(bytes.data(), bytes.size()))
         return text;
-    return juce::String::fromUTF8(bytes.data(), static_cast<int>(bytes.size()));
+    return Utf8Text::fromBytes(bytes);
 }
 
 // The user information of a link that marks its authority.

@@ -1,5 +1,6 @@
 #include "Utf8Text.h"
 
+#include <cstring>
 #include <string>
 
 namespace
@@ -38,6 +39,16 @@ size_t sequenceLength(const unsigned char* data, size_t available)
             return 0;
     return length;
 }
+
+// The byte that the two hexadecimal digits at `start` stand for, or -1 when there are no two.
+int escapedByteAt(const std::string& text, size_t start)
+{
+    if (start + 2 > text.size())
+        return -1;
+    const auto high = juce::CharacterFunctions::getHexDigitValue(static_cast<unsigned char>(text[start]));
+    const auto low = juce::CharacterFunctions::getHexDigitValue(static_cast<unsigned char>(text[start + 1]));
+    return high < 0 || low < 0 ? -1 : (high << 4) | low;
+}
 } // namespace
 
 juce::String Utf8Text::fromBytes(const char* data, size_t size)
@@ -62,4 +73,41 @@ juce::String Utf8Text::fromBytes(const char* data, size_t size)
         }
     }
     return juce::String::fromUTF8(clean.data(), static_cast<int>(clean.size()));
+}
+
+bool Utf8Text::isWellFormed(const char* data, size_t size)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(data);
+    for (size_t i = 0; i < size;)
+    {
+        const auto length = sequenceLength(bytes + i, size - i);
+        if (length == 0)
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+juce::String Utf8Text::fromCString(const char* text)
+{
+    return text == nullptr ? juce::String() : fromBytes(text, std::strlen(text));
+}
+
+juce::String Utf8Text::fromPercentEncoded(const juce::String& text)
+{
+    const std::string encoded = text.toStdString();
+    std::string decoded;
+    decoded.reserve(encoded.size());
+    for (size_t i = 0; i < encoded.size(); ++i)
+    {
+        const int byte = encoded[i] == '%' ? escapedByteAt(encoded, i + 1) : -1;
+        if (byte < 0)
+            decoded += encoded[i];
+        else
+        {
+            decoded += static_cast<char>(byte);
+            i += 2;
+        }
+    }
+    return fromBytes(decoded);
 }

@@ -7,6 +7,7 @@
 #include "ErrorNotice.h"
 #include "Languages.h"
 #include "Settings.h"
+#include "Utf8Text.h"
 
 namespace
 {
@@ -192,7 +193,7 @@ void DownloadTable::saveColumnWidths()
     }
     catch (const DbError& error)
     {
-        const auto message = juce::String::fromUTF8(error.what());
+        const auto message = Utf8Text::fromCString(error.what());
         if (columnWidthWriteFailed)
             juce::Logger::writeToLog("Download table: column widths not stored: " + message);
         else

@@ -1,6 +1,7 @@
 #include "FileIcons.h"
 
 #include "BinaryData.h"
+#include "Utf8Text.h"
 
 JUCE_IMPLEMENT_SINGLETON(FileIcons)
 
@@ -21,7 +22,7 @@ std::unique_ptr<juce::Drawable> makeBlankSheet()
 
 FileIcons::FileIcons()
     : FileIcons(juce::MemoryBlock(BinaryData::filetypes_zip, (size_t) BinaryData::filetypes_zipSize),
-                juce::String::fromUTF8(BinaryData::unknown_svg, BinaryData::unknown_svgSize))
+                Utf8Text::fromBytes(BinaryData::unknown_svg, (size_t) BinaryData::unknown_svgSize))
 {
 }
 

@@ -5,6 +5,7 @@
 #include "ErrorNotice.h"
 #include "FooterToolbarCommand.h"
 #include "Languages.h"
+#include "Utf8Text.h"
 
 namespace
 {
@@ -134,7 +135,7 @@ void FooterComponent::setSelectedQueuePaused(bool paused)
     }
     catch (const DbError& error)
     {
-        ErrorNotice::show(juce::String::fromUTF8(error.what()));
+        ErrorNotice::show(Utf8Text::fromCString(error.what()));
     }
 }
 

@@ -16,6 +16,7 @@
 #include "Scheduler.h"
 #include "Settings.h"
 #include "UpdateChoice.h"
+#include "Utf8Text.h"
 
 namespace
 {
@@ -118,7 +119,7 @@ void KelComponent::storeSetting(const char* key, long long value)
     {
         // Every resize would fail the same way: one line per run of failures is enough.
         if (! layoutWriteFailed)
-            log("The setting " + juce::String(key) + " could not be stored: " + juce::String::fromUTF8(error.what()));
+            log("The setting " + juce::String(key) + " could not be stored: " + Utf8Text::fromCString(error.what()));
         layoutWriteFailed = true;
     }
 }
@@ -543,8 +544,10 @@ void KelComponent::filesDropped(const juce::StringArray& files, int, int)
     // A browser's link list arrives here with every %xx decoded, which would fetch another
     // address; the drag's own text keeps each link as the browser offered it.
     const auto offered = services.offeredDropText ? services.offeredDropText(*this) : juce::String();
-    if (offered.isNotEmpty())
-        addDroppedLinks(LinkDownloads::linksInOfferedList(offered));
+    if (! offered.has_value())
+        return;
+    if (offered->isNotEmpty())
+        addDroppedLinks(LinkDownloads::linksInOfferedList(*offered));
     else
         addDroppedLinks(LinkDownloads::linksInDroppedEntries(files));
 }
@@ -707,7 +710,7 @@ void KelComponent::askAboutUpdate(const Updater::Info& info)
         }
         catch (const DbError& error)
         {
-            ErrorNotice::show(juce::String::fromUTF8(error.what()));
+            ErrorNotice::show(Utf8Text::fromCString(error.what()));
         }
     }
 }

@@ -57,8 +57,9 @@ public:
         std::function<void()> showMainWindow; // makes the main window visible and brings it up
         SelfUpdate::Environment updateEnvironment;
         // The text the drag just dropped on the component offered, as it offered it; empty when it
-        // cannot be read. Without it a dropped link list is taken as the framework decoded it.
-        std::function<juce::String(juce::Component&)> offeredDropText;
+        // cannot be read, and then a dropped link list is taken as the framework decoded it. No
+        // text at all when it was refused: the drop then adds nothing.
+        std::function<std::optional<juce::String>(juce::Component&)> offeredDropText;
     };
 
     static constexpr int tickMilliseconds = 250;

@@ -1,5 +1,7 @@
 #include "ClipboardReader.h"
 
+#include "Utf8Text.h"
+
 #include <juce_events/juce_events.h>
 
 #include <X11/Xatom.h>
@@ -25,12 +27,13 @@ juce::String fromLatin1(const unsigned char* data, unsigned long size)
     return text;
 }
 
-juce::String fromUtf8(const unsigned char* data, unsigned long size)
+// No text when the bytes are not well-formed UTF-8: they are no text a user copied.
+std::optional<juce::String> fromUtf8(const unsigned char* data, unsigned long size)
 {
     const auto* bytes = reinterpret_cast<const char*>(data);
-    const auto length = static_cast<int>(size);
-    // Bytes that are not UTF-8 are no text a user copied.
-    return juce::CharPointer_UTF8::isValidString(bytes, length) ? juce::String::fromUTF8(bytes, length) : juce::String();
+    if (! Utf8Text::isWellFormed(bytes, size))
+        return std::nullopt;
+    return Utf8Text::fromBytes(bytes, size);
 }
 }
 
@@ -78,6 +81,9 @@ struct ClipboardReader::Connection
     int fixesEventBase = 0;
     bool followsOwner = false;
     int nextProperty = 0;
+    // Whether the last answer claimed to be UTF-8 and was not: the same bytes read as Latin-1
+    // would only be another wrong text.
+    bool answerRefused = false;
 
 private:
     Window createWindow()
@@ -227,10 +233,11 @@ std::optional<juce::String> ClipboardReader::readOwnersText()
     const auto deadline = Clock::now() + std::chrono::milliseconds(readTimeoutMilliseconds);
     const auto requestTime = askServerTime();
     const auto window = connection->window;
+    connection->answerRefused = false;
     const auto text = readAs(connection->utf8String, requestTime, deadline);
     // An owner that offers no UTF-8 may still offer Latin-1; one whose answer was refused as too
     // large would only start the same transfer again.
-    if (text.has_value() && text->isEmpty() && connection->window == window)
+    if (text.has_value() && text->isEmpty() && connection->window == window && ! connection->answerRefused)
         return readAs(XA_STRING, requestTime, deadline);
     return text;
 }
@@ -329,7 +336,13 @@ juce::String ClipboardReader::readAnswer(unsigned long property)
     if (status != Success || data == nullptr || format != 8)
         return {};
     if (type == c.utf8String)
-        return fromUtf8(data, count);
+    {
+        const auto text = fromUtf8(data, count);
+        c.answerRefused = ! text.has_value();
+        if (c.answerRefused)
+            juce::Logger::writeToLog("Copied text that is not UTF-8 was refused");
+        return text.value_or(juce::String());
+    }
     if (type == XA_STRING)
         return fromLatin1(data, count);
     return {};

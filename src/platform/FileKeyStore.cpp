@@ -1,5 +1,7 @@
 #include "FileKeyStore.h"
 
+#include "Utf8Text.h"
+
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -121,8 +123,11 @@ FileKeyStore::LoadResult FileKeyStore::load(std::vector<Item>& items) const
     if (in.failedToOpen())
         return LoadResult::failed;
 
+    // The file may have been damaged or edited: its bytes are not trusted to be UTF-8.
+    juce::MemoryBlock bytes;
+    in.readIntoMemoryBlock(bytes);
     juce::var document;
-    if (juce::JSON::parse(in.readEntireStreamAsString(), document).failed())
+    if (juce::JSON::parse(Utf8Text::fromBytes(static_cast<const char*>(bytes.getData()), bytes.getSize()), document).failed())
         return LoadResult::failed;
 
     const auto* entries = document.getProperty("items", {}).getArray();

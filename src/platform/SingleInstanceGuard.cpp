@@ -1,5 +1,7 @@
 #include "SingleInstanceGuard.h"
 
+#include "Utf8Text.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -119,7 +121,7 @@ private:
         if (! readCommandLine(client, commandLine))
             return;
 
-        post(juce::String::fromUTF8(commandLine.data(), (int) commandLine.size()));
+        post(Utf8Text::fromBytes(commandLine));
         sendAll(client, &answerByte, 1);
     }
 
@@ -183,7 +185,7 @@ SingleInstanceGuard::~SingleInstanceGuard()
 juce::File SingleInstanceGuard::defaultFolder()
 {
     if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime != nullptr && runtime[0] == '/')
-        return juce::File(juce::String::fromUTF8(runtime)).getChildFile("kel");
+        return juce::File(Utf8Text::fromCString(runtime)).getChildFile("kel");
     return juce::File("/tmp/kel-" + juce::String((juce::int64) ::getuid()));
 }
 

@@ -1,5 +1,7 @@
 #include "X11DisplayCheck.h"
 
+#include "Utf8Text.h"
+
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -12,7 +14,7 @@ juce::String X11DisplayCheck::findProblem()
 
     Display* display = XOpenDisplay(name);
     if (display == nullptr)
-        return "cannot open display " + juce::String::fromUTF8(name).quoted();
+        return "cannot open display " + Utf8Text::fromCString(name).quoted();
     XCloseDisplay(display);
     return {};
 }

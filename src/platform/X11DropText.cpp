@@ -1,5 +1,7 @@
 #include "X11DropText.h"
 
+#include "Utf8Text.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -10,7 +12,7 @@ namespace
 // Up to 4 MiB of text: far more than any list of links a drag carries.
 constexpr long maxLongs = 1L << 20;
 
-juce::String readTextProperty(Display* display, Window window, Atom property)
+std::optional<juce::String> readTextProperty(Display* display, Window window, Atom property)
 {
     Atom actualType = None;
     int actualFormat = 0;
@@ -20,38 +22,38 @@ juce::String readTextProperty(Display* display, Window window, Atom property)
                                           &actualFormat, &numItems, &bytesLeft, &data);
     const std::unique_ptr<unsigned char, decltype(&XFree)> owned(data, XFree);
     if (result != Success || data == nullptr || actualFormat != 8)
-        return {};
+        return juce::String();
 
-    // A list cut short would have its last link fetched from a shorter address, and bytes that
-    // are not UTF-8 are no links: the caller then takes what the framework decoded instead.
+    // A list cut short would have its last link fetched from a shorter address: the caller then
+    // takes what the framework decoded instead.
     const auto* bytes = reinterpret_cast<const char*>(data);
     if (bytesLeft > 0)
     {
         juce::Logger::writeToLog("Dropped text over " + juce::String(maxLongs * 4) + " bytes was not read");
-        return {};
+        return juce::String();
     }
-    if (! juce::CharPointer_UTF8::isValidString(bytes, (int) numItems))
+    if (! Utf8Text::isWellFormed(bytes, numItems))
     {
-        juce::Logger::writeToLog("Dropped text that is not UTF-8 was not read");
-        return {};
+        juce::Logger::writeToLog("Dropped text that is not UTF-8 was refused");
+        return std::nullopt;
     }
-    return juce::String::fromUTF8(bytes, (int) numItems);
+    return Utf8Text::fromBytes(bytes, numItems);
 }
 }
 
-juce::String X11DropText::readLastDrop(juce::Component& component)
+std::optional<juce::String> X11DropText::readLastDrop(juce::Component& component)
 {
     auto* peer = component.getPeer();
     if (peer == nullptr)
-        return {};
+        return juce::String();
 
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr)
-        return {};
+        return juce::String();
 
     const auto window = (Window) (juce::pointer_sized_uint) peer->getNativeHandle();
     const auto property = XInternAtom(display, dropProperty, True);
-    const auto text = property == None ? juce::String() : readTextProperty(display, window, property);
+    const auto text = property == None ? std::optional<juce::String>(juce::String()) : readTextProperty(display, window, property);
     XCloseDisplay(display);
     return text;
 }

@@ -7,6 +7,7 @@
 #include "DownloadInfo.h"
 #include "LoginInfo.h"
 #include "QueueInfo.h"
+#include "Utf8Text.h"
 
 #include <juce_core/juce_core.h>
 
@@ -99,7 +100,7 @@ public:
         }
         catch (const std::exception& e)
         {
-            failure = juce::String::fromUTF8(e.what());
+            failure = Utf8Text::fromCString(e.what());
         }
         catch (...)
         {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DbError.h"
+#include "Utf8Text.h"
 
 #include <juce_core/juce_core.h>
 
@@ -21,7 +22,7 @@ public:
     juce::String describe() const
     {
         return "The database " + file.getFullPathName().quoted() + " cannot be opened: "
-               + juce::String::fromUTF8(what());
+               + Utf8Text::fromCString(what());
     }
 
 private:

@@ -181,7 +181,7 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
                 }
                 catch (const std::exception& e)
                 {
-                    failures.add(juce::String::fromUTF8(e.what()));
+                    failures.add(Utf8Text::fromCString(e.what()));
                 }
             }
         }
@@ -202,7 +202,7 @@ juce::StringArray Db::writeDownloadRows(const DownloadInfo* records, size_t coun
     }
     catch (const std::exception& e)
     {
-        failures.add(juce::String::fromUTF8(e.what()));
+        failures.add(Utf8Text::fromCString(e.what()));
     }
     return failures;
 }

@@ -1,5 +1,7 @@
 #include "LoginInfo.h"
 
+#include "Utf8Text.h"
+
 #include <curl/curl.h>
 
 #include <memory>
@@ -17,7 +19,7 @@ juce::String LoginInfo::domainOf(const juce::String& url)
     if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK || host == nullptr)
         return {};
 
-    const auto result = juce::String::fromUTF8(host).toLowerCase();
+    const auto result = Utf8Text::fromCString(host).toLowerCase();
     curl_free(host);
     return result;
 }

@@ -1,5 +1,7 @@
 #include "SecretCipher.h"
 
+#include "Utf8Text.h"
+
 #include <juce_cryptography/juce_cryptography.h>
 
 #include <algorithm>
@@ -55,11 +57,11 @@ juce::String SecretCipher::decrypt(const juce::String& stored, const juce::Strin
         return {};
 
     const auto* end = std::find(bytes, bytes + (size - padding), '\0');
-    const auto textBytes = static_cast<int>(end - bytes);
+    const auto textBytes = static_cast<size_t>(end - bytes);
     // A block deciphered under the wrong key is noise; noise that is not UTF-8 reads as nothing.
-    if (! juce::CharPointer_UTF8::isValidString(bytes, textBytes))
+    if (! Utf8Text::isWellFormed(bytes, textBytes))
         return {};
-    return juce::String::fromUTF8(bytes, textBytes);
+    return Utf8Text::fromBytes(bytes, textBytes);
 }
 
 juce::String SecretCipher::makeKey()

@@ -590,6 +590,41 @@ TEST_F(AddDownloadTest, ControlCharactersOfALinkShowAsEscapesWhileTheLinkKeepsTh
     EXPECT_EQ(byUrl().count(linkOnA("b\\x41.bin")), 1u);
 }
 
+// A host whose escapes decode to bytes that are not UTF-8 is looked up for a saved login like any
+// other, whether the link comes from the browser, the clipboard or the keyboard.
+TEST_F(AddDownloadTest, ALinkWhoseHostDecodesToBytesThatAreNotUtf8IsTakenAsGiven)
+{
+    DownloadRequest::Link request;
+    request.url = "http://%80AAAA.example/f.bin";
+    auto fromBrowser = makeDialog();
+    fromBrowser->setRequestLink(request);
+    pump();
+    EXPECT_EQ(fromBrowser->getUrlsToAdd(), juce::StringArray(request.url));
+
+    clipboard.setText("http://%ff%fe/");
+    auto fromClipboard = makeDialog();
+    pump();
+    EXPECT_EQ(field(*fromClipboard, AddDownloadField::url).getStringValue(), "http://%ff%fe/");
+
+    auto typedInto = makeDialog();
+    for (const auto* text : { "http://us", "http://us%", "http://us%f", "http://us%ff", "http://us%ffer" })
+        type(*typedInto, AddDownloadField::url, text);
+    EXPECT_FALSE(field(*typedInto, AddDownloadField::useAuth).getBoolValue());
+    pressAdd(*typedInto);
+    EXPECT_EQ(byUrl().count("http://us%ffer"), 1u);
+}
+
+// A long link pasted into the link field is shown and taken at once, however many backslashes it
+// holds: the field escapes and reads back its text on every change.
+TEST_F(AddDownloadTest, ALongPastedLinkIsTakenAtOnce)
+{
+    const auto link = linkOnA(juce::String::repeatedString("a\\b", 50000));
+    clipboard.setText(link);
+    auto dialog = makeDialog();
+    pump();
+    EXPECT_EQ(dialog->getUrlsToAdd(), juce::StringArray(link));
+}
+
 // A fresh dialog takes what the user types: the link field has the keyboard focus, and after the
 // switch to several links the list has it.
 TEST_F(AddDownloadTest, TheLinkFieldHasTheFocusWhenTheDialogOpens)

@@ -32,6 +32,12 @@ TEST(DownloadSpecRules, FileNameFromContentDisposition)
     const auto hugeName = juce::String::repeatedString("n", 100000);
     EXPECT_EQ(DownloadSpecJob::getFilenameFromContentDisposition("attachment; filename=" + hugeName).length(),
               DownloadSpecJob::maxContentDispositionLength - juce::String("attachment; filename=").length());
+    // The cut counts bytes: a name of characters three bytes wide is searched no deeper. A character
+    // the cut goes through reads as U+FFFD.
+    const auto wideName = juce::String::repeatedString(juce::String::charToString(0x4e2d), 100000);
+    const auto wideResult = DownloadSpecJob::getFilenameFromContentDisposition("attachment; filename=" + wideName);
+    EXPECT_LE(wideResult.getNumBytesAsUTF8(), static_cast<size_t>(DownloadSpecJob::maxContentDispositionLength));
+    EXPECT_TRUE(wideResult.startsWith(wideName.substring(0, 100)));
 }
 
 TEST(DownloadSpecRules, ResumableFromResponseHeaders)
@@ -205,4 +211,57 @@ TEST_F(DownloadSpecTest, TwoDownloadsNeverShareAFile)
     EXPECT_FALSE(juce::File(record.destination).exists());
     EXPECT_TRUE(owner->getInfo().needsInfo);
     EXPECT_EQ(owner->getInfo().getBytesDone(), 0);
+}
+
+// A server's header bytes need not be UTF-8: each header the probe reads may carry a stray byte
+// (a lone continuation, an overlong form, a surrogate, a sequence cut short), which reaches the
+// result as U+FFFD and never as bytes a text cannot hold.
+TEST_F(DownloadSpecTest, HeaderBytesThatAreNotUtf8ReachTheResultReplaced)
+{
+    const juce::String replacement = juce::String::charToString(0xfffd);
+    struct Case
+    {
+        const char* header;
+        std::string value;
+        std::function<juce::String(const DownloadSpecInfo&)> read;
+        juce::String expected;
+    };
+    const auto type = [](const DownloadSpecInfo& r) { return r.contentType; };
+    const auto name = [](const DownloadSpecInfo& r) { return r.filename; };
+    const auto validator = [](const DownloadSpecInfo& r) { return r.validator; };
+    const Case cases[] = {
+        { "Content-Type", "text/\x80" "BBBB", type, "text/" + replacement + "BBBB" },
+        { "Content-Disposition", "attachment; filename=\"a\xc1\x81" "b.bin\"", name,
+          "a" + replacement + replacement + "b.bin" },
+        { "ETag", "\"tag\xed\xa0\x80\"", validator, "\"tag" + replacement + replacement + replacement + "\"" },
+        { "Last-Modified", "Sun, 13 Dec 2026 \xe2\x82", validator, "Sun, 13 Dec 2026 " + replacement + replacement },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.header);
+        TestHttpServer::File file;
+        file.size = 10;
+        if (std::string(c.header) == "Content-Type")
+            file.contentType = c.value;
+        else
+            file.headers = { { c.header, c.value } };
+        const std::string path = std::string("/") + c.header;
+        server.serveFile(path, file);
+
+        DownloadSpecJob::Request request;
+        request.url = server.url(path);
+        const auto result = DownloadSpecJob(request, nullptr).probe();
+        EXPECT_TRUE(result.succeeded);
+        EXPECT_EQ(c.read(result), c.expected);
+    }
+
+    // The range advert is read token by token: a stray byte spoils only its own token.
+    TestHttpServer::File file;
+    file.size = 10;
+    file.advertise = TestHttpServer::RangeAdvert::nothing;
+    file.headers = { { "Access-Control-Allow-Headers", "X-\xff\xfe,Range" } };
+    server.serveFile("/allow", file);
+    DownloadSpecJob::Request request;
+    request.url = server.url("/allow");
+    EXPECT_TRUE(DownloadSpecJob(request, nullptr).probe().resumable);
 }

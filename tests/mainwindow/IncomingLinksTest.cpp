@@ -86,6 +86,8 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
         // The link's own login, never the one saved for the host it pretends to be.
         { "look-alike host", makeLink("https://bank.example:x@evil.example/f.bin"), "f.bin", "bank.example",
           "https://evil.example/f.bin" },
+        // Its login is looked up under a host whose escapes decode to bytes that are not UTF-8.
+        { "host not UTF-8 once decoded", makeLink("http://%80AAAA.example/g.bin"), "g.bin", "" },
     };
 
     auto& main = makeComponent();
@@ -219,6 +221,25 @@ TEST_F(IncomingLinks, ADroppedLinkListIsTakenAsTheBrowserOfferedIt)
     ASSERT_TRUE(component->isInterestedInFileDrag(decoded));
     component->filesDropped(decoded, 0, 0);
     EXPECT_EQ(sources(), juce::StringArray(signedLink, spaced)) << "byte for byte, the remark and the local file left out";
+}
+
+// A drop whose own text was refused adds nothing, whatever the framework made of it, and the next
+// drop is taken as usual.
+TEST_F(IncomingLinks, ARefusedDropAddsNothingAndTheNextDropIsTaken)
+{
+    std::optional<juce::String> offered;
+    auto withDragText = services();
+    withDragText.offeredDropText = [&offered](juce::Component&) { return offered; };
+    component = std::make_unique<KelComponent>(std::move(withDragText));
+
+    const juce::StringArray framework("http://a.example/mangled.bin");
+    offered = std::nullopt;
+    component->filesDropped(framework, 0, 0);
+    EXPECT_TRUE(managerOrder().isEmpty());
+
+    offered = juce::String("http://a.example/next.bin\r\n");
+    component->filesDropped(juce::StringArray("http://a.example/next.bin"), 0, 0);
+    EXPECT_EQ(sources(), juce::StringArray("http://a.example/next.bin"));
 }
 
 // Holds the message thread when the browser's request reaches it, before the main component

@@ -289,6 +289,14 @@ TEST(SystemClipboardText, ReadsWhatAnotherProgramCopied)
         ASSERT_TRUE(owner.owns());
         EXPECT_EQ(readNow(SystemClipboardText()), juce::String::fromUTF8("caf\xc3\xa9"));
     }
+    // Bytes offered as UTF-8 that are not well-formed are refused, and not read again as Latin-1.
+    for (const std::string bytes : { "https://kel.example/\xed\xa0\x80.zip", "https://kel.example/\xc1\x81.zip",
+                                     "https://kel.example/caf\xe9.zip" })
+    {
+        SelectionOwner owner("CLIPBOARD", bytes);
+        ASSERT_TRUE(owner.owns());
+        EXPECT_EQ(readNow(SystemClipboardText()), "") << bytes;
+    }
 }
 
 TEST(SystemClipboardText, HighlightedTextIsNeverRead)

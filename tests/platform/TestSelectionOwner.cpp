@@ -26,6 +26,7 @@ TestSelectionOwner::~TestSelectionOwner()
 
 void TestSelectionOwner::serve()
 {
+    const auto dropFinished = XInternAtom(display, "XdndFinished", False);
     while (! stopping)
     {
         while (XPending(display) > 0)
@@ -34,6 +35,8 @@ void TestSelectionOwner::serve()
             XNextEvent(display, &event);
             if (event.type == SelectionRequest)
                 answer(event.xselectionrequest);
+            else if (event.type == ClientMessage && event.xclient.message_type == dropFinished)
+                ++finishedDrops;
         }
         pollfd socket { ConnectionNumber(display), POLLIN, 0 };
         poll(&socket, 1, 10);

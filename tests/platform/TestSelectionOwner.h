@@ -23,6 +23,8 @@ public:
     Window getWindow() const { return window; }
     // Whether a request for an offered target was answered.
     bool wasAsked() const { return answered; }
+    // How many times a drop target told this drag source that it is done with a drop.
+    int getFinishedDrops() const { return finishedDrops; }
 
 private:
     void serve();
@@ -33,6 +35,7 @@ private:
     std::map<Atom, std::string> bytesByTarget;
     bool owning = false;
     std::atomic<bool> answered { false };
+    std::atomic<int> finishedDrops { 0 };
     std::atomic<bool> stopping { false };
     std::thread serving;
 };

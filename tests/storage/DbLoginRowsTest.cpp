@@ -121,6 +121,11 @@ TEST(LoginInfo, TheKeyIsTheHostTheTransferConnectsTo)
         { "http://user@[FE80::1%25eth0]:81/", "[fe80::1]" },
         { "http://127.0.0.1:8080/", "127.0.0.1" },
         { "https://b\xc3\xbc\x63her.example/", "b\xc3\xbc\x63her.example" },
+        // A host whose escapes decode to bytes that are not UTF-8 keys as U+FFFD in their place.
+        { "http://%80AAAA/f.bin", "\xef\xbf\xbd" "aaaa" },
+        { "http://%ff%fe/", "\xef\xbf\xbd\xef\xbf\xbd" },
+        { "http://us%ffer", "us\xef\xbf\xbd" "er" },
+        { "http://%c1%81b/", "\xef\xbf\xbd\xef\xbf\xbd" "b" },
         { "", "" },
         { "not a url", "" },
         { "http://alice@/", "" },

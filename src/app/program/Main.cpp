@@ -2,6 +2,7 @@
 #include "KelApplication.h"
 #include "ProgramWiring.h"
 #include "StandardStreams.h"
+#include "Utf8Text.h"
 #include "X11DisplayCheck.h"
 
 #include <iostream>
@@ -25,7 +26,7 @@ int main(int argc, char* argv[])
         std::cerr << "kel: cannot open /dev/null for a closed standard stream" << std::endl;
         return 1;
     }
-    if (argc < 2 || ! AppLifecycle::isInstallerLaunch(juce::String::fromUTF8(argv[1])))
+    if (argc < 2 || ! AppLifecycle::isInstallerLaunch(Utf8Text::fromCString(argv[1])))
     {
         const auto problem = X11DisplayCheck::findProblem();
         if (problem.isNotEmpty())
