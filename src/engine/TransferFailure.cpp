@@ -15,7 +15,7 @@ int proxyCause(const TransferFailure::Facts& facts)
     // password with 401 instead of 407.
     if (facts.connectCode >= 300)
         return isLoginRefusal(facts.connectCode) ? FailureCause::proxyLoginRefused : FailureCause::none;
-    if (facts.responseCode == 407)
+    if (facts.responseCode == 407 && facts.throughProxy)
         return FailureCause::proxyLoginRefused;
     if (facts.result == CURLE_PROXY
         && (facts.proxyError == CURLPX_USER_REJECTED || facts.proxyError == CURLPX_NO_AUTH))

@@ -87,6 +87,7 @@ TEST(TransferFailureRules, LibcurlOutcomesGiveTheUsersWords)
         { "CONNECT refused with 401", withProxy({ CURLE_RECV_ERROR, 0, 401 }), "The proxy refused the login" },
         { "CONNECT refused otherwise", withProxy({ CURLE_RECV_ERROR, 0, 502 }), "HTTP Error (0)" },
         { "407 to a plain request", withProxy({ CURLE_OK, 407 }), "The proxy refused the login" },
+        { "407 without a proxy", { CURLE_OK, 407 }, "HTTP Error (407)" },
         { "401 to a plain request", withProxy({ CURLE_OK, 401 }), "HTTP Error (401)" },
         { "tunnel open, site says 401", withProxy({ CURLE_OK, 401, 200 }), "HTTP Error (401)" },
         { "SOCKS5 login refused", withProxy({ CURLE_PROXY, 0, 0, 0, CURLPX_USER_REJECTED }), "The proxy refused the login" },
