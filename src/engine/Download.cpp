@@ -6,6 +6,7 @@
 #include "TransferSettings.h"
 #include "DownloadSpec.h"
 #include "DownloadSpecJob.h"
+#include "TransferFailure.h"
 #include "ContentRange.h"
 #include "Utf8Text.h"
 
@@ -143,8 +144,7 @@ void Download::reset()
     {
         const juce::ScopedLock lock(infoLock);
         info.resetChunks();
-        info.error = DownloadInfo::noError;
-        info.httpErrorCode = 0;
+        info.setFailure(DownloadInfo::noError, 0);
         info.needsInfo = true;
 
         // Only a plain file that no other download holds is ours to delete.
@@ -346,8 +346,7 @@ void Download::beginRun()
 void Download::failWith(int error, int httpCode)
 {
     const juce::ScopedLock lock(infoLock);
-    info.error = error;
-    info.httpErrorCode = httpCode;
+    info.setFailure(error, httpCode);
 }
 
 //==============================================================================
@@ -408,8 +407,7 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
         writeLog("Unable to load download info, exiting");
         if (result.transferError.isNotEmpty())
             writeLog("Transfer error: " + result.transferError);
-        info.error = DownloadInfo::httpError;
-        info.httpErrorCode = result.responseCode;
+        info.setFailure(DownloadInfo::httpError, result.responseCode, result.failureCause);
         return;
     }
 
@@ -422,15 +420,12 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
     info.canResume = result.resumable;
     info.validator = result.validator;
     info.chunkSize = DownloadSpec::getChunkSize(result.contentLength, result.resumable);
-    info.error = DownloadInfo::noError;
-    info.httpErrorCode = 0;
+    info.setFailure(DownloadInfo::noError, 0);
     info.needsInfo = false;
     info.downloadOrder = 0;
     info.resetChunks();
 
-    auto name = Filenames::getFilenameFromUrl(juce::URL(info.source), result.contentType);
-    if (result.filename.isNotEmpty())
-        name = result.filename;
+    const auto name = result.chooseFileName(info.suggestedName);
 
     const juce::File current(info.destination);
     const auto folder = info.destination.isNotEmpty() && current.isDirectory() ? current : current.getParentDirectory();
@@ -734,6 +729,7 @@ void Download::startChunk(int index)
 
     auto& currentSettings = getSettings();
     const auto proxy = currentSettings.getProxyUrl();
+    chunk->throughProxy = proxy.isNotEmpty();
     if (proxy.isNotEmpty())
     {
         curl_easy_setopt(handle, CURLOPT_PROXY, proxy.toRawUTF8());
@@ -1064,8 +1060,8 @@ bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
         writeLog(code > 0 ? "Download failed with (http code=" + juce::String(code) + ")" : juce::String("Download failed"));
         if (result != CURLE_OK)
             writeLog(juce::String("Transfer error: ") + curl_easy_strerror(result));
-        info.error = DownloadInfo::httpError;
-        info.httpErrorCode = static_cast<int>(code);
+        info.setFailure(DownloadInfo::httpError, static_cast<int>(code),
+                        TransferFailure::causeOf(TransferFailure::read(handle, result, chunk.throughProxy)));
         return false;
     }
 
@@ -1075,11 +1071,11 @@ bool Download::judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result,
         writeLog("Chunk failed (chunk=" + index + ")");
     if (result != CURLE_OK)
         writeLog(juce::String("Transfer error: ") + curl_easy_strerror(result));
-    recordFailure(code);
+    recordFailure(code, TransferFailure::causeOf(TransferFailure::read(handle, result, chunk.throughProxy)));
     return false;
 }
 
-void Download::recordFailure(long code)
+void Download::recordFailure(long code, int cause)
 {
     lastFailureTime = now();
 
@@ -1094,8 +1090,7 @@ void Download::recordFailure(long code)
     {
         writeLog("Download failed: " + juce::String(failureStreak) + " failures in a row without progress");
         const juce::ScopedLock lock(infoLock);
-        info.error = DownloadInfo::httpError;
-        info.httpErrorCode = is2xx(code) ? 0 : static_cast<int>(code);
+        info.setFailure(DownloadInfo::httpError, is2xx(code) ? 0 : static_cast<int>(code), cause);
     }
 }
 
@@ -1179,8 +1174,7 @@ void Download::restartFromZero()
     if (++restartCount > timing.maxFailuresWithoutProgress)
     {
         writeLog("Download failed: the server keeps changing its reply");
-        info.error = DownloadInfo::httpError;
-        info.httpErrorCode = 0;
+        info.setFailure(DownloadInfo::httpError, 0);
         return;
     }
 

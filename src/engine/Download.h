@@ -108,6 +108,7 @@ public:
         juce::int64 bytesAtStart = 0;
         juce::int64 requestedStart = -1; // the first byte asked for; -1 without a range
         bool http = true;
+        bool throughProxy = false;       // a proxy was set when the transfer started
         long responseCode = 0;           // guarded by infoLock
         bool replyChecked = false;
         bool acceptedReply = false;      // guarded by infoLock: data of this reply is written
@@ -202,7 +203,8 @@ private:
     bool isTableComplete() const;
     void handleFinishedTransfers();
     bool judgeFinishedTransfer(ActiveChunk& chunk, CURLcode result, std::optional<juce::int64>& completedStreamLength);
-    void recordFailure(long code);
+    // cause: the FailureCause of this failure, kept when the streak ends the download.
+    void recordFailure(long code, int cause = FailureCause::none);
     void followCurrentLimits();
     void startNextChunk();
     void startChunk(int index);

@@ -4,9 +4,13 @@
 #include "CurlMultiHandle.h"
 #include "CurlOptions.h"
 #include "MonotonicClock.h"
+#include "TransferFailure.h"
+
+#include "ExtendedParameterValue.h"
 #include "Utf8Text.h"
 
 #include <algorithm>
+#include <cstring>
 #include <regex>
 
 namespace
@@ -48,6 +52,7 @@ DownloadSpecInfo DownloadSpecJob::probe()
     DownloadSpecInfo info;
     info.url = request.url;
     info.originalUrl = request.url;
+    info.finalUrl = request.url;
     info.username = request.username;
     info.password = request.password;
 
@@ -123,6 +128,10 @@ DownloadSpecInfo DownloadSpecJob::probe()
     if (curl_easy_getinfo(handle, CURLINFO_REDIRECT_URL, &redirect) == CURLE_OK && redirect != nullptr)
         info.url = Utf8Text::fromCString(redirect);
 
+    const char* effective = nullptr;
+    if (curl_easy_getinfo(handle, CURLINFO_EFFECTIVE_URL, &effective) == CURLE_OK && effective != nullptr)
+        info.finalUrl = Utf8Text::fromBytes(effective, std::strlen(effective));
+
     const char* contentType = nullptr;
     if (curl_easy_getinfo(handle, CURLINFO_CONTENT_TYPE, &contentType) == CURLE_OK && contentType != nullptr)
         info.contentType = Utf8Text::fromCString(contentType);
@@ -147,6 +156,9 @@ DownloadSpecInfo DownloadSpecJob::probe()
     }
     if (transferEnded && transferResult != CURLE_OK)
         info.transferError = curl_easy_strerror(transferResult);
+    if (!info.succeeded)
+        info.failureCause = TransferFailure::causeOf(
+            TransferFailure::read(handle, transferEnded ? transferResult : CURLE_OK, request.proxyUrl.isNotEmpty()));
     if (shouldStop())
         info.succeeded = false;
     return info;
@@ -154,18 +166,36 @@ DownloadSpecInfo DownloadSpecJob::probe()
 
 juce::String DownloadSpecJob::getFilenameFromContentDisposition(const juce::String& value)
 {
-    // The cut keeps the regular expression's work small whatever a server sends.
+    // The cut, counted in bytes, keeps the regular expressions' work small whatever a server sends.
     auto text = value.toStdString();
     text.resize(std::min(text.size(), static_cast<size_t>(maxContentDispositionLength)));
-    static const std::regex pattern("filename[^;=\\n]*=(([\"'])[^\\r\\n]*?\\2|[^;\\n]*)");
+    const auto name = findExtendedFilename(text).value_or(findPlainFilename(text));
+    return name.removeCharacters("\\/:*?|<>\"");
+}
 
+std::optional<juce::String> DownloadSpecJob::findExtendedFilename(const std::string& text)
+{
+    // filename*= wins over filename=, wherever each stands, as it does in browsers: servers send
+    // both so that old clients get an ASCII name and new ones the real one.
+    static const std::regex pattern("(^|[;\\s])filename\\*\\s*=\\s*\"?([^;\"\\r\\n]*)",
+                                    std::regex::ECMAScript | std::regex::icase);
+    std::smatch match;
+    if (!std::regex_search(text, match, pattern))
+        return std::nullopt;
+    return ExtendedParameterValue::decode(Utf8Text::fromBytes(match[2].str()));
+}
+
+juce::String DownloadSpecJob::findPlainFilename(const std::string& text)
+{
+    // A run without "*" between the parameter's name and "=": a filename*= that could not be
+    // decoded is no plain name.
+    static const std::regex pattern("filename[^;=\\n*]*=(([\"'])[^\\r\\n]*?\\2|[^;\\n]*)");
     std::smatch match;
     if (!std::regex_search(text, match, pattern))
         return {};
 
-    auto name = Utf8Text::fromBytes(match[1].str());
-    name = name.trimCharactersAtStart("\"'").trimCharactersAtEnd("\"'");
-    return name.removeCharacters("\\/:*?|<>\"");
+    const auto name = Utf8Text::fromBytes(match[1].str());
+    return name.trimCharactersAtStart("\"'").trimCharactersAtEnd("\"'");
 }
 
 bool DownloadSpecJob::isResumable(const ResponseHeaders& headers)

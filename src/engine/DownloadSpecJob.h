@@ -9,6 +9,8 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
+#include <string>
 
 // One probe of a link on the probe pool: a GET that reads the final response's status, size,
 // type and headers and ends as soon as the body starts. The result goes to the ticket of the
@@ -44,14 +46,17 @@ public:
     DownloadSpecInfo probe();
 
     // The file name a Content-Disposition value gives, with quotes and the characters \ / : * ?
-    // | < > " removed; empty when it names none. Not yet a safe file name: the caller passes it
-    // through Filenames::getUniqueFilename.
+    // | < > " removed; empty when it names none. A filename*= in UTF-8 or ISO-8859-1 wins over a
+    // plain filename=. Not yet a safe file name: the caller passes it through
+    // Filenames::getUniqueFilename.
     static juce::String getFilenameFromContentDisposition(const juce::String& value);
 
     // Whether a server with these response headers takes byte ranges.
     static bool isResumable(const ResponseHeaders& headers);
 
 private:
+    static std::optional<juce::String> findExtendedFilename(const std::string& text);
+    static juce::String findPlainFilename(const std::string& text);
     bool shouldStop();
     static size_t headerCallback(char* data, size_t size, size_t count, void* job);
     static size_t dataCallback(char* data, size_t size, size_t count, void* job);

@@ -503,8 +503,7 @@ void Manager::retryDownload(const juce::String& id)
         return;
     {
         const juce::ScopedLock infoLock(download->infoLock);
-        download->info.error = DownloadInfo::noError;
-        download->info.httpErrorCode = 0;
+        download->info.setFailure(DownloadInfo::noError, 0);
     }
     saveDownload(download);
 }

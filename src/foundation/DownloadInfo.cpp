@@ -1,5 +1,6 @@
 #include "DownloadInfo.h"
 
+#include "FailureCause.h"
 #include "UrlUserInfo.h"
 
 #include <limits>
@@ -54,9 +55,11 @@ void DownloadInfo::copyFromSource(const DownloadInfo& other)
     needsInfo = other.needsInfo;
     error = other.error;
     httpErrorCode = other.httpErrorCode;
+    failureCause = other.failureCause;
     maxDownloadRate = other.maxDownloadRate;
     schedule = other.schedule;
     validator = other.validator;
+    suggestedName = other.suggestedName;
 }
 
 bool DownloadInfo::hasSameValuesAs(const DownloadInfo& other) const
@@ -64,12 +67,25 @@ bool DownloadInfo::hasSameValuesAs(const DownloadInfo& other) const
     // Numbers first: a record that changed mostly changed its progress.
     return chunks == other.chunks && length == other.length && chunkSize == other.chunkSize
            && paused == other.paused && canResume == other.canResume && needsInfo == other.needsInfo
-           && error == other.error && httpErrorCode == other.httpErrorCode
+           && error == other.error && httpErrorCode == other.httpErrorCode && failureCause == other.failureCause
            && maxDownloadRate == other.maxDownloadRate && queueId == other.queueId
            && downloadOrder == other.downloadOrder && id == other.id && source == other.source
            && original == other.original && destination == other.destination && referer == other.referer
            && username == other.username && password == other.password && schedule == other.schedule
-           && validator == other.validator && headers == other.headers;
+           && validator == other.validator && suggestedName == other.suggestedName
+           && headers == other.headers;
+}
+
+void DownloadInfo::setFailure(int newError, int newHttpErrorCode, int cause) noexcept
+{
+    error = newError;
+    httpErrorCode = newHttpErrorCode;
+    failureCause = cause;
+}
+
+bool DownloadInfo::needsSiteLogin() const noexcept
+{
+    return error == httpError && httpErrorCode == 401 && failureCause == FailureCause::none;
 }
 
 void DownloadInfo::resetChunks()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FailureCause.h"
 #include "Headers.h"
 
 #include <juce_core/juce_core.h>
@@ -44,11 +45,19 @@ public:
     DownloadInfo& operator=(const DownloadInfo&) = delete;
 
     // The sentence the user reads for a failed download, in the current language. Reads only
-    // error, length and httpErrorCode; never fails.
+    // error, length, httpErrorCode and failureCause; never fails.
     juce::String getErrorText() const;
 
-    // The same sentence from the three values it reads, for callers that hold no full record.
-    static juce::String getErrorText(int error, juce::int64 length, int httpErrorCode);
+    // The same sentence from the values it reads, for callers that hold no full record.
+    static juce::String getErrorText(int error, juce::int64 length, int httpErrorCode, int failureCause);
+
+    // Records why the download failed (noError and 0s clear it); the cause goes with every change
+    // of the error, so that no earlier failure's cause outlives it.
+    void setFailure(int newError, int newHttpErrorCode, int cause = FailureCause::none) noexcept;
+
+    // Whether the failure asks for the site's login: a 401 that the site itself sent (a proxy
+    // that refuses a login through a tunnel may answer 401 too; failureCause then says so).
+    bool needsSiteLogin() const noexcept;
 
     // Makes this record equal to source in place, except that the header map is merged: entries
     // of this record whose names the source lacks stay.
@@ -125,10 +134,14 @@ public:
     bool needsInfo = false;
     int error = noError; // an Error code
     int httpErrorCode = 0;
+    int failureCause = 0; // a FailureCause code, beside error; 0 when the status tells all
     int maxDownloadRate = 0; // bytes per second, -1 for no limit
     juce::String schedule;   // a Scheduler text, empty for none
     // The server's name for the version of the file whose bytes are on disk (a strong ETag or a
     // Last-Modified date), sent with every ranged request so that a changed file comes back
     // whole instead of as a range of the new version; empty when the server gave none.
     juce::String validator;
+    // The file name the browser gave with the link; empty when none. It names the file when the
+    // server gives no name of its own, whatever address the link redirects to.
+    juce::String suggestedName;
 };

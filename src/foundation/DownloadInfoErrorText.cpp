@@ -2,6 +2,7 @@
 #include "DownloadInfo.h"
 
 #include "DataSizes.h"
+#include "FailureCause.h"
 #include "Languages.h"
 #include "RegexFunctions.h"
 
@@ -13,10 +14,10 @@ const char* const placeholderPattern = "\\{0\\}";
 
 juce::String DownloadInfo::getErrorText() const
 {
-    return getErrorText(error, length, httpErrorCode);
+    return getErrorText(error, length, httpErrorCode, failureCause);
 }
 
-juce::String DownloadInfo::getErrorText(int error, juce::int64 length, int httpErrorCode)
+juce::String DownloadInfo::getErrorText(int error, juce::int64 length, int httpErrorCode, int failureCause)
 {
     auto* languages = Languages::getInstance();
 
@@ -27,6 +28,9 @@ juce::String DownloadInfo::getErrorText(int error, juce::int64 length, int httpE
         return RegexFunctions::replace(languages->_get("DownloadError_InsufficientDiskSpace"),
                                        placeholderPattern,
                                        DataSizes::formatSize(static_cast<double>(length)));
+
+    if (const auto* causeKey = FailureCause::getTranslationKey(failureCause))
+        return languages->_get(causeKey);
 
     return RegexFunctions::replace(languages->_get("DownloadError_HttpError"), placeholderPattern,
                                    juce::String(httpErrorCode));

@@ -13,6 +13,7 @@ DownloadSummary::DownloadSummary(const DownloadInfo& info, int statusCode, doubl
       canResume(info.canResume),
       error(info.error),
       httpErrorCode(info.httpErrorCode),
+      failureCause(info.failureCause),
       maxDownloadRate(info.maxDownloadRate),
       schedule(info.schedule)
 {
@@ -33,7 +34,8 @@ bool DownloadSummary::operator==(const DownloadSummary& other) const
     return queueId == other.queueId && status == other.status && downloadRate == other.downloadRate
            && length == other.length && bytesDone == other.bytesDone && paused == other.paused
            && needsInfo == other.needsInfo && canResume == other.canResume && error == other.error
-           && httpErrorCode == other.httpErrorCode && maxDownloadRate == other.maxDownloadRate
+           && httpErrorCode == other.httpErrorCode && failureCause == other.failureCause
+           && maxDownloadRate == other.maxDownloadRate
            && sameText(id, other.id) && sameText(destination, other.destination)
            && sameText(schedule, other.schedule);
 }

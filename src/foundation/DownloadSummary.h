@@ -29,6 +29,7 @@ struct DownloadSummary
     bool canResume = false;
     int error = DownloadInfo::noError; // a DownloadInfo::Error code
     int httpErrorCode = 0;
+    int failureCause = 0; // a FailureCause code
     int maxDownloadRate = 0; // bytes per second, -1 for no limit
     juce::String schedule;   // a Scheduler text, empty for none
 };

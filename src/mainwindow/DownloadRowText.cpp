@@ -30,7 +30,7 @@ juce::String translatedStatusName(int status)
 
 juce::String errorText(const DownloadSummary& row)
 {
-    return DownloadInfo::getErrorText(row.error, row.length, row.httpErrorCode);
+    return DownloadInfo::getErrorText(row.error, row.length, row.httpErrorCode, row.failureCause);
 }
 
 bool isFinished(const DownloadSummary& row)

@@ -30,9 +30,9 @@ void log(const juce::String& text)
     juce::Logger::writeToLog(text);
 }
 
-bool isUnauthorized(int status, int error, int httpErrorCode)
+bool isUnauthorized(int status, const DownloadInfo& info)
 {
-    return status == DownloadStatus::failed && error == DownloadInfo::httpError && httpErrorCode == 401;
+    return status == DownloadStatus::failed && info.needsSiteLogin();
 }
 }
 
@@ -585,7 +585,7 @@ void KelComponent::onDownloadComplete(DownloadStatus status)
     if (status.status != DownloadStatus::failed)
         return;
 
-    if (isUnauthorized(status.status, info.error, info.httpErrorCode))
+    if (isUnauthorized(status.status, info))
     {
         handleUnauthorized(status, alertsOn);
         return;
@@ -636,7 +636,7 @@ void KelComponent::openLoginPrompt(const DownloadInfo& download)
 std::optional<DownloadInfo> KelComponent::findStillUnauthorized(const juce::String& id)
 {
     const auto current = services.manager.findDownloadStatus(id);
-    if (! current.has_value() || ! isUnauthorized(current->status, current->info.error, current->info.httpErrorCode))
+    if (! current.has_value() || ! isUnauthorized(current->status, current->info))
         return std::nullopt;
     return current->info;
 }

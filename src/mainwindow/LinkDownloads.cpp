@@ -22,6 +22,7 @@ DownloadInfo LinkDownloads::fromBrowserLink(const DownloadRequest::Link& link)
         name = Filenames::getFilenameFromUrl(juce::URL(link.url), {});
 
     auto info = newRecord(link.url, name);
+    info.suggestedName = link.filename;
     if (link.referer.isNotEmpty())
         info.referer = link.referer;
     info.headers.copyFromSource(link.headers);

@@ -27,4 +27,6 @@ struct DbDownload
     int maxDownloadRate = 0;
     std::string schedule;
     std::string validator;
+    std::string suggestedName;
+    int failureCause = 0;
 };

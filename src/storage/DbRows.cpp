@@ -78,6 +78,8 @@ void fillFromRow(const Db& db, const DbDownload& row, const juce::String& header
     info.maxDownloadRate = row.maxDownloadRate;
     info.schedule = textOf(row.schedule);
     info.validator = textOf(row.validator);
+    info.suggestedName = textOf(row.suggestedName);
+    info.failureCause = row.failureCause;
 }
 
 QueueInfo queueFromRow(const DbQueue& row)
@@ -140,6 +142,8 @@ DbDownload Db::plainDownloadRow(const DownloadInfo& info)
     row.maxDownloadRate = info.maxDownloadRate;
     row.schedule = info.schedule.toStdString();
     row.validator = info.validator.toStdString();
+    row.suggestedName = info.suggestedName.toStdString();
+    row.failureCause = info.failureCause;
     return row;
 }
 

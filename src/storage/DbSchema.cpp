@@ -26,6 +26,8 @@ const SqlTable<DbDownload>& DbSchema::table<DbDownload>()
         C("maxDownloadRate", &DbDownload::maxDownloadRate).defaultValue("-1"),
         C("schedule", &DbDownload::schedule),
         C("validator", &DbDownload::validator).defaultValue("''"),
+        C("suggestedName", &DbDownload::suggestedName).defaultValue("''"),
+        C("failureCause", &DbDownload::failureCause).defaultValue("0"),
     });
     return downloads;
 }

@@ -17,14 +17,34 @@ TEST(DownloadSpecRules, FileNameFromContentDisposition)
         { "attachment; filename=a.zip; size=3", "a.zip" },
         { "attachment; filename=\"dir/sub:name.zip\"", "dirsubname.zip" },
         { "attachment; filename='single.txt'", "single.txt" },
-        { "attachment; filename*=UTF-8''a.zip", "UTF-8''a.zip" },
+        // The extended form: decoded in its charset, and preferred to the plain one.
+        { "attachment; filename*=UTF-8''a.zip", "a.zip" },
+        { "attachment; filename*=UTF-8''na%C3%AFve%20r%C3%A9sum%C3%A9.pdf", "na\xc3\xafve r\xc3\xa9sum\xc3\xa9.pdf" },
+        { "attachment; FILENAME*=utf-8'en'%E2%82%AC.txt", "\xe2\x82\xac.txt" },
+        { "attachment; filename*=ISO-8859-1''caf%E9.txt", "caf\xc3\xa9.txt" },
+        { "attachment; filename=\"fallback.pdf\"; filename*=UTF-8''real%20name.pdf", "real name.pdf" },
+        { "attachment; filename*=UTF-8''real.pdf; filename=fallback.pdf", "real.pdf" },
+        { "attachment;filename*=\"UTF-8''quoted.pdf\"", "quoted.pdf" },
+        // Undecodable: the plain name, when there is one, names the file.
+        { "attachment; filename*=UTF-8''bad%2.pdf; filename=plain.pdf", "plain.pdf" },
+        { "attachment; filename*=UTF-8''bad%zz.pdf", "" },
+        { "attachment; filename*=UTF-8''%C3.pdf; filename=plain.pdf", "plain.pdf" },
+        { "attachment; filename*=UTF-8''evil.exe%00.txt; filename=plain.txt", "plain.txt" },
+        { "attachment; filename*=KOI8-R''%F0.txt; filename=plain.txt", "plain.txt" },
+        { "attachment; filename*=no-quotes.pdf; filename=plain.pdf", "plain.pdf" },
+        { "attachment; filename*=UTF-8''raw \xc3\xa9.pdf; filename=plain.pdf", "plain.pdf" },
+        // Path parts go the way of every other name: the separators are dropped.
+        { "attachment; filename*=UTF-8''..%2F..%2Fetc%2Fpasswd", "....etcpasswd" },
+        { "attachment; filename*=UTF-8''a%5Cb%3A.txt", "ab.txt" },
         { "attachment; filename=\"..\\\\..\\\\evil.sh\"", "....evil.sh" },
         { "attachment; filename=", "" },
         { "attachment", "" },
         { "inline; name=x", "" },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DownloadSpecJob::getFilenameFromContentDisposition(c.value), juce::String(c.name)) << c.value;
+        EXPECT_EQ(DownloadSpecJob::getFilenameFromContentDisposition(juce::String::fromUTF8(c.value)),
+                  juce::String::fromUTF8(c.name))
+            << c.value;
 
     // A huge value is cut before it is searched: a name beyond the cut is not seen.
     const auto padding = juce::String::repeatedString("x", DownloadSpecJob::maxContentDispositionLength);
@@ -114,6 +134,68 @@ TEST_F(DownloadSpecTest, ProbeReportsTheFinalResponseOfARedirect)
     EXPECT_EQ(result.contentType, "application/pdf");
     EXPECT_EQ(result.filename, "report.pdf");
     EXPECT_TRUE(result.resumable);
+}
+
+TEST_F(DownloadSpecTest, ARedirectedLinkIsNamedAfterWhatWasFetched)
+{
+    TestHttpServer::File file;
+    file.size = 10000;
+    server.serveFile("/ten.bin", file);
+    TestHttpServer::File pdf;
+    pdf.size = 3000;
+    pdf.contentType = "application/pdf";
+    server.serveFile("/get", pdf);
+    TestHttpServer::File named;
+    named.size = 2000;
+    named.headers = { { "Content-Disposition", "attachment; filename=served.zip; filename*=UTF-8''s%C3%A9rved.zip" } };
+    server.serveFile("/named", named);
+
+    TestHttpServer elsewhere("127.0.0.2");
+    elsewhere.serveFile("/other/ten.bin", file);
+
+    server.serveRedirect("/r/301", "/ten.bin", 301);
+    server.serveRedirect("/r/302", server.url("/ten.bin"), 302);
+    server.serveRedirect("/r/307", "../ten.bin", 307);
+    server.serveRedirect("/r/308", "/ten.bin", 308);
+    server.serveRedirect("/r/chain", "/r/hop2", 302);
+    server.serveRedirect("/r/hop2", "/r/hop3", 301);
+    server.serveRedirect("/r/hop3", "/r/301", 307);
+    server.serveRedirect("/r/other", elsewhere.url("/other/ten.bin"), 302);
+    server.serveRedirect("/r/typed", "/get", 302);
+    server.serveRedirect("/r/named", "/named", 302);
+
+    struct Case
+    {
+        const char* link;
+        const char* browserName; // the name the extension sent with the link
+        const char* fileName;
+        int64_t size;
+    };
+    const Case cases[] = {
+        { "/r/301", "", "ten.bin", 10000 },
+        { "/r/302", "", "ten.bin", 10000 },
+        { "/r/307", "", "ten.bin", 10000 }, // a relative Location
+        { "/r/308", "", "ten.bin", 10000 },
+        { "/r/chain", "", "ten.bin", 10000 },
+        { "/r/other", "", "ten.bin", 10000 },
+        { "/r/typed", "", "get.pdf", 3000 },       // no extension: the final response's type gives one
+        { "/r/typed", "report.pdf", "report.pdf", 3000 }, // the browser's name beats the address
+        { "/r/named", "browser.zip", "s\xc3\xa9rved.zip", 2000 }, // the server's own name beats both
+    };
+    for (const auto& c : cases)
+    {
+        auto record = probedRecord(server.url(c.link));
+        record.suggestedName = c.browserName;
+        auto download = makeDownload(record);
+        ASSERT_TRUE(runToEnd(*download)) << c.link;
+
+        const auto info = download->getInfo();
+        EXPECT_EQ(info.error, DownloadInfo::noError) << c.link;
+        EXPECT_EQ(info.source, juce::String(server.url(c.link))) << "the link stays the download's address";
+        EXPECT_EQ(juce::File(info.destination).getFileName(), juce::String::fromUTF8(c.fileName)) << c.link;
+        EXPECT_TRUE(BytePattern::fileMatches(info.destination.toStdString(), c.size)) << c.link;
+        juce::File(info.destination).deleteFile();
+    }
 }
 
 TEST_F(DownloadSpecTest, ResultRebuildsTheRecordButKeepsWhatTheUserSet)

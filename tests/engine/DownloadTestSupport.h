@@ -29,8 +29,12 @@ public:
 
     juce::int64 getMaxConnectionsPerDownload() override { return maxConnections; }
     juce::int64 getDataTimeoutMilliseconds() override { return dataTimeoutMilliseconds; }
-    juce::String getProxyUrl() override { return {}; }
-    juce::String getProxyAuth() override { return {}; }
+    // Set before a download starts; read by its thread.
+    juce::String proxyUrl;
+    juce::String proxyAuth;
+
+    juce::String getProxyUrl() override { return proxyUrl; }
+    juce::String getProxyAuth() override { return proxyAuth; }
 };
 
 // Keeps a copy of every record a download stores, and of the record when a run ends, the way

@@ -1,6 +1,7 @@
 // ftp:// downloads against a local FTP server: byte ranges through REST, a missing file, stop and
 // resume, and a file that changed on the server between two runs.
 #include "DownloadTestSupport.h"
+#include "FailureCause.h"
 #include "TestFtpServer.h"
 
 #include <algorithm>
@@ -139,12 +140,34 @@ TEST_F(FtpDownloadTest, MissingFileFailsWithTheServersReplyNeverFinished)
         const auto info = download->getInfo();
         EXPECT_EQ(info.error, DownloadInfo::httpError);
         EXPECT_EQ(info.httpErrorCode, 550) << "the FTP server's reply to the missing file";
+        EXPECT_EQ(info.failureCause, FailureCause::ftpFileNotFound);
         EXPECT_FALSE(download->isFinished());
         EXPECT_EQ(info.needsInfo, c.probe) << "a failed probe is tried again next time";
         for (const auto& line : c.lines)
             EXPECT_TRUE(logContains(line, logOnFailure.getStart())) << line;
         EXPECT_EQ(logContains("Failed to download " + info.destination, logOnFailure.getStart()), c.closingLine);
         EXPECT_FALSE(logContains("Finished downloading", logOnFailure.getStart()));
+    }
+}
+
+TEST_F(FtpDownloadTest, RefusedLoginFailsWithItsCause)
+{
+    ftp.servePattern("file.bin", 1000);
+    for (const bool probe : { true, false })
+    {
+        SCOPED_TRACE(probe ? "probe" : "first chunk");
+        const auto url = ftp.url("/file.bin");
+        auto record = probe ? probedRecord(url) : knownRecord(url, 1000, 1000, "login.bin");
+        record.username = "nobody";
+        record.password = "wrong";
+        auto download = makeDownload(record);
+        ASSERT_TRUE(runToEnd(*download));
+
+        const auto info = download->getInfo();
+        EXPECT_EQ(info.error, DownloadInfo::httpError);
+        EXPECT_EQ(info.httpErrorCode, 530);
+        EXPECT_EQ(info.failureCause, FailureCause::ftpLoginRefused);
+        EXPECT_FALSE(download->isFinished());
     }
 }
 

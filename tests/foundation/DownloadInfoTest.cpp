@@ -32,6 +32,8 @@ DownloadInfo makeFilledRecord()
     info.maxDownloadRate = 131072;
     info.schedule = "1,1,1,1,1,1,1,1,900,1700";
     info.validator = "\"v1\"";
+    info.suggestedName = "given.bin";
+    info.failureCause = 3;
     return info;
 }
 
@@ -58,6 +60,8 @@ void expectSameRecord(const DownloadInfo& a, const DownloadInfo& b)
     EXPECT_EQ(a.maxDownloadRate, b.maxDownloadRate);
     EXPECT_EQ(a.schedule, b.schedule);
     EXPECT_EQ(a.validator, b.validator);
+    EXPECT_EQ(a.suggestedName, b.suggestedName);
+    EXPECT_EQ(a.failureCause, b.failureCause);
 }
 
 DownloadInfo makeRangedRecord(juce::int64 length, juce::int64 chunkSize)
@@ -175,6 +179,8 @@ TEST(DownloadInfo, SameValuesNoticeAChangeInEveryField)
         { "maxDownloadRate", [](DownloadInfo& i) { i.maxDownloadRate = -1; } },
         { "schedule", [](DownloadInfo& i) { i.schedule = {}; } },
         { "validator", [](DownloadInfo& i) { i.validator = "\"v2\""; } },
+        { "suggestedName", [](DownloadInfo& i) { i.suggestedName = {}; } },
+        { "failureCause", [](DownloadInfo& i) { i.failureCause = 0; } },
     };
     for (const auto& [field, change] : changes)
     {

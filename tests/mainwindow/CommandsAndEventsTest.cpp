@@ -145,7 +145,8 @@ TEST_F(EngineEvents, CompletedAndFailedDownloads)
         unauthorizedSameName,
         unauthorizedOtherLogin,
         notFound,
-        diskFull
+        diskFull,
+        proxyRefused // a 401 from the proxy, not the site: no site login can help
     };
     struct Expect
     {
@@ -165,6 +166,7 @@ TEST_F(EngineEvents, CompletedAndFailedDownloads)
             case unauthorizedOtherLogin: return { 0, Toasts::Icon::success, "", false, false, true };
             case notFound:
             case diskFull:
+            case proxyRefused:
             default: return { alerts ? 1 : 0, Toasts::Icon::error, "Download_Failed", false, false, false };
         }
     };
@@ -185,6 +187,12 @@ TEST_F(EngineEvents, CompletedAndFailedDownloads)
             case diskFull:
                 record.error = DownloadInfo::insufficientDiskSpace;
                 return record;
+            case proxyRefused:
+            {
+                auto refused = unauthorized(DownloadInfo(record), "", "");
+                refused.failureCause = FailureCause::proxyLoginRefused;
+                return refused;
+            }
             case finished:
             default: return record;
         }
@@ -192,7 +200,8 @@ TEST_F(EngineEvents, CompletedAndFailedDownloads)
 
     for (bool alerts : { true, false })
         for (bool autoClear : { false, true })
-            for (Kind kind : { finished, unauthorizedNoLogin, unauthorizedSameName, unauthorizedOtherLogin, notFound, diskFull })
+            for (Kind kind : { finished, unauthorizedNoLogin, unauthorizedSameName, unauthorizedOtherLogin, notFound, diskFull,
+                               proxyRefused })
             {
                 setSetting("show_alert_when_download_finishes", alerts ? "1" : "0");
                 setSetting("auto_clear_finished_downloads", autoClear ? "1" : "0");

@@ -85,7 +85,12 @@ TEST_F(DownloadRowTextTest, StatusCellNamesEveryStatusAndGivesTheErrorForFailure
     failed.httpErrorCode = 404;
     const auto text = cell(failed, DownloadTableColumn::status);
     EXPECT_TRUE(text.contains("404")) << text;
-    EXPECT_EQ(text, DownloadInfo::getErrorText(DownloadInfo::httpError, 10, 404));
+    EXPECT_EQ(text, DownloadInfo::getErrorText(DownloadInfo::httpError, 10, 404, FailureCause::none));
+
+    // A failure with a cause shows the cause, not the bare status.
+    failed.httpErrorCode = 0;
+    failed.failureCause = FailureCause::proxyUnreachable;
+    EXPECT_EQ(cell(failed, DownloadTableColumn::status), tr("DownloadError_ProxyUnreachable"));
 }
 
 TEST_F(DownloadRowTextTest, ListDetailStatusAndBar)

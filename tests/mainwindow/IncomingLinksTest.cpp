@@ -103,6 +103,7 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
         EXPECT_EQ(info.username, c.username) << c.what;
         EXPECT_EQ(info.referer, c.link.referer) << c.what;
         EXPECT_EQ(info.queueId, 1) << c.what;
+        EXPECT_EQ(info.suggestedName, c.link.filename) << c.what << ": the browser's name is kept for the probe";
         ASSERT_EQ(toasts.shown.size(), i + 1) << c.what;
         EXPECT_EQ(toasts.shown.back().title, tr("Download_Added"));
         EXPECT_EQ(toasts.shown.back().message, c.fileName) << c.what;

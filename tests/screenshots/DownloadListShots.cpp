@@ -39,6 +39,10 @@ juce::Array<DownloadSummary> seededRows()
     notFound.error = DownloadInfo::httpError;
     notFound.httpErrorCode = 404;
     notFound.canResume = false;
+    auto untrusted = row("untrusted", "setup-tools.tar.xz", DownloadStatus::failed, -1, 0);
+    untrusted.error = DownloadInfo::httpError;
+    untrusted.failureCause = FailureCause::certificateUntrusted;
+    untrusted.canResume = false;
     auto diskFull = row("diskfull", "dataset-2024.tar.gz", DownloadStatus::failed, 21474836480, 8589934592);
     diskFull.error = DownloadInfo::insufficientDiskSpace;
     auto probing = row("probing", "README", DownloadStatus::waiting, -1, 0);
@@ -52,6 +56,7 @@ juce::Array<DownloadSummary> seededRows()
              row("paused", "olvex-handbook.pdf", DownloadStatus::paused, 48000000, 12000000),
              row("finished", "photos-2023.zip", DownloadStatus::finished, 734003200, 734003200),
              notFound,
+             untrusted,
              diskFull,
              row("waiting", "keynote.mp4", DownloadStatus::waiting, 900000000, 0),
              row("queuepaused", "nightly-build.dmg", DownloadStatus::queuePaused, 150000000, 30000000),

@@ -89,8 +89,13 @@ ScreenshotSeed::Result ScreenshotSeed::seed()
     auto refused = refusedDownload("https://private.example.invalid/reports/q3-summary.pdf",
                                    result.downloadFolder.getChildFile("q3-summary.pdf"), 401);
 
+    // Stopped by a certificate no one vouches for: the failure says why in words.
+    auto untrusted = refusedDownload("https://self-signed.example.invalid/tools/setup-tools.tar.xz",
+                                     result.downloadFolder.getChildFile("setup-tools.tar.xz"), 0);
+    untrusted.failureCause = FailureCause::certificateUntrusted;
+
     std::vector<DownloadInfo> downloads;
-    for (auto* info : { &finished, &paused, &failed, &waiting, &refused })
+    for (auto* info : { &finished, &paused, &failed, &waiting, &refused, &untrusted })
     {
         info->downloadOrder = (int) downloads.size();
         result.downloadIds.add(info->id);

@@ -8,7 +8,8 @@
 //
 // Queues: the main queue (1); "Nightly", paused with a schedule; "Slow lane" with a speed limit.
 // Downloads: a finished one with its file, one paused part-way with its partial file, one failed
-// with HTTP 404, one waiting in the paused queue, one refused with HTTP 401.
+// with HTTP 404, one waiting in the paused queue, one refused with HTTP 401, one stopped by an
+// untrusted certificate.
 // Logins: one saved for 127.0.0.1.
 class ScreenshotSeed
 {

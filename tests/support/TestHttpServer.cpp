@@ -331,6 +331,8 @@ void TestHttpServer::handle(const httplib::Request& request, httplib::Response& 
         case Route::Kind::redirect:
             response.status = route.status;
             response.set_header("Location", route.location);
+            // A page for clients that do not follow, as web servers send with a redirect.
+            response.set_content("<html><body>Moved</body></html>", "text/html");
             break;
 
         case Route::Kind::status:
