@@ -147,7 +147,7 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
         { "host with a bigger size", false, true, 40, true, 24 },
         { "host announcing a 32-bit visual", true, true, 24, true, 32 },
         { "host giving a size too small to see", false, true, 8, false, 24 },
-        { "host naming its window in another field of the notice", false, true, 17, true, 24,
+        { "host naming its window in another field of the notice", false, true, 15, true, 24,
           TestTrayHost::Notice::likeI3bar },
         { "host sending no notice", false, true, 23, true, 24, TestTrayHost::Notice::none },
     };
