@@ -1,9 +1,17 @@
 # JUCE is compiled once, into the static library kel_juce. It links the JUCE
 # modules privately (so their sources compile only here) and re-exports their
-# include paths and definitions to every library that links it.
+# include paths and definitions to every library that links it. The modules are
+# a patched copy in the build tree (KelJucePatches.cmake).
 
 if(NOT TARGET kel_juce)
   find_package(JUCE 7.0.5 CONFIG REQUIRED)
+
+  set(kel_juce_modules
+    juce_core juce_events juce_data_structures juce_cryptography
+    juce_graphics juce_gui_basics juce_gui_extra)
+  include(${CMAKE_CURRENT_LIST_DIR}/KelJucePatches.cmake)
+  kel_prepare_patched_juce_modules("${kel_juce_modules}")
+  kel_use_patched_juce_modules("${kel_juce_modules}")
 
   add_library(kel_juce STATIC)
   target_link_libraries(kel_juce
