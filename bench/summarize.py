@@ -213,15 +213,31 @@ def window(figures, rows, links, idle_window):
         rounds = tools.get(tool, {})
         return median_of(rounds, lambda r: r[key] * scale) if rounds else None
 
-    idle_empty = fig("kel-empty", "idle_cpu_percent")
-    idle_full = fig("kel-full", "idle_cpu_percent")
-    uget = fig("uget-empty", "idle_cpu_percent")
-    table(["figure", "kel", "uGet", "target"], [
-        ["idle CPU, empty list, % of a core", text(idle_empty, 2), text(uget, 2), "< 0.5"],
-        [f"idle CPU, {rows} rows, % of a core", text(idle_full, 2), "", "< 1"],
-        ["idle wake-ups per s, empty list", text(fig("kel-empty", "idle_wakeups_per_s"), 0),
-         text(fig("uget-empty", "idle_wakeups_per_s"), 0), ""],
-        [f"idle wake-ups per s, {rows} rows", text(fig("kel-full", "idle_wakeups_per_s"), 0), "", ""],
+    states = [("", "shown"), ("-minimised", "minimised"), ("-hidden", "hidden to the tray")]
+    # Targets by figure, list and state (issue 37): the empty list in every state, 10,000 rows
+    # shown and hidden (minimised is held to the hidden one).
+    idle_targets = {
+        ("idle_cpu_percent", "empty"): {"": 0.5, "-minimised": 0.5, "-hidden": 0.5},
+        ("idle_cpu_percent", "full"): {"": 1.0, "-minimised": 0.5, "-hidden": 0.5},
+        ("idle_wakeups_per_s", "empty"): {"": 100.0, "-minimised": 100.0, "-hidden": 100.0},
+        ("idle_wakeups_per_s", "full"): {},
+    }
+    idle_rows, idle_checks = [], []
+    for label, key, digits in [("idle CPU, % of a core", "idle_cpu_percent", 2),
+                               ("idle wake-ups per s", "idle_wakeups_per_s", 0)]:
+        for kind, list_label in [("empty", "empty list"), ("full", f"{rows} rows")]:
+            for suffix, state in states:
+                value = fig(f"kel-{kind}{suffix}", key)
+                peer = fig(f"uget-empty{suffix}", key) if kind == "empty" else None
+                target = idle_targets[(key, kind)].get(suffix)
+                idle_rows.append([f"{label}, {list_label}, {state}", text(value, digits), text(peer, digits),
+                                  "" if target is None else f"< {target:g}"])
+                if target is not None:
+                    idle_checks.append((f"{label}, {list_label}, {state}", value, target, False))
+    table(["figure", "kel", "uGet", "target"], idle_rows + [
+        ["key into the search box right after the hidden window is shown again: median / max ms",
+         text(fig("kel-shown-again", "key_median_ms"), 0) + " / " + text(fig("kel-shown-again", "key_max_ms"), 0),
+         "", "< 50"],
         ["key into the search box, idle: median / max ms",
          text(fig("kel-keys", "key_median_ms"), 0) + " / " + text(fig("kel-keys", "key_max_ms"), 0), "", ""],
         ["same, silent clipboard owner: median / max ms",
@@ -236,9 +252,8 @@ def window(figures, rows, links, idle_window):
         ["typing a 36-character link in the add dialog: database opens", text(fig("kel-add-typing", "file_opens"), 0),
          "", "1 per host change"],
     ])
-    ratio_lines([
-        ("idle CPU with an empty list, % of a core", idle_empty, 0.5, False),
-        (f"idle CPU with {rows} rows, % of a core", idle_full, 1.0, False),
+    ratio_lines(idle_checks + [
+        ("key right after the hidden window is shown again, ms", fig("kel-shown-again", "key_max_ms"), 50.0, False),
         (f"Delete of {rows} rows: key shows after, ms", fig("kel-delete", "key_first_ms"), 50.0, False),
         (f"Delete of {rows} rows: database empty after, s", fig("kel-delete", "delete_empty_seconds"), 1.0, False),
         (f"{links} links in a row: key shows after, ms", fig("kel-burst", "key_first_ms"), 100.0, False),

@@ -42,6 +42,11 @@ function(kel_prepare_patched_juce_modules modules)
   foreach(module IN LISTS modules)
     file(COPY "${JUCE_MODULES_DIR}/${module}" DESTINATION "${staging}")
   endforeach()
+  # file(COPY) keeps the sources' own (old) times. A file that a removed or changed patch no longer
+  # touches would come back older than the objects built from its patched text, and the build would
+  # keep those objects; every file of a new copy is therefore made newer than any earlier build.
+  file(GLOB_RECURSE copied_files "${staging}/*")
+  file(TOUCH_NOCREATE ${copied_files})
 
   find_program(KEL_PATCH_PROGRAM patch REQUIRED)
   foreach(patch IN LISTS patches)

@@ -4,14 +4,16 @@
 #
 # Every program runs with a fresh HOME (and, as root, in a network namespace of its own, so that
 # kel's browser listener never meets another kel's on the fixed port) and is stopped with
-# SIGTERM, then SIGKILL. Figures: idle CPU and wake-ups over idle_window seconds; how long a key
-# typed into the search box takes to show (kel_bench_window keys, which watches the screen);
-# database file opens seen through inotify.
+# SIGTERM, then SIGKILL. Figures: idle CPU and wake-ups over idle_window seconds, with the window
+# shown, minimised and hidden to the tray host (trayer, started with the display); how long a key
+# typed into the search box takes to show (kel_bench_window keys, which watches the screen), also
+# right after the hidden window is shown again; database file opens seen through inotify.
 
 window_netns=()
 [ "$(id -u)" = 0 ] && command -v unshare >/dev/null && window_netns=(unshare -n)
 program_pid=""
 window_id=""
+tray_pid=""
 
 window_stop_program() {
   [ -n "$program_pid" ] || return 0
@@ -24,6 +26,7 @@ window_stop_program() {
 
 window_cleanup() {
   window_stop_program
+  if [ -n "$tray_pid" ]; then kill "$tray_pid" 2>/dev/null || true; wait "$tray_pid" 2>/dev/null || true; tray_pid=""; fi
   declare -F stop_test_display >/dev/null && stop_test_display
   return 0
 }
@@ -73,6 +76,46 @@ print(f"idle_wakeups_per_s={(w1 - w0) / (s1 - s0):.1f}")
 PY
 }
 
+# The tray host the programs hide to: each hides its window on a close only while its icon is
+# docked there.
+start_tray_host() {
+  trayer --edge top --align right --widthtype pixel --width 160 --heighttype pixel --height 24 >/dev/null 2>&1 &
+  tray_pid=$!
+  sleep 2
+  kill -0 "$tray_pid" 2>/dev/null || fail "scenario 6: the tray host (trayer) did not start"
+}
+
+window_state() { xprop -id "$window_id" WM_STATE 2>/dev/null | sed -n 's/.*window state: //p'; }
+
+# idle_states LOG: the idle figures shown (LOG), minimised (LOG.minimised) and hidden to the tray
+# (LOG.hidden, after a close request through the window manager, as the title bar's button sends).
+idle_states() {
+  idle_figures "$1"
+  xdotool windowminimize --sync "$window_id"
+  sleep 2
+  [ "$(window_state)" = Iconic ] || fail "scenario 6: the window did not minimise"
+  idle_figures "$1.minimised"
+  xdotool windowactivate --sync "$window_id" 2>/dev/null || wmctrl -i -a "$window_id"
+  sleep 2
+  wmctrl -i -c "$window_id"
+  for _ in $(seq 100); do [ -z "$(window_state)" ] && break; sleep 0.1; done
+  [ -z "$(window_state)" ] || fail "scenario 6: the window did not hide to the tray (state $(window_state))"
+  kill -0 "$program_pid" 2>/dev/null || fail "scenario 6: the program ended on a close instead of hiding"
+  sleep 2
+  idle_figures "$1.hidden"
+}
+
+# record_idle_states TOOL ROUND LOG LABEL: records and prints what idle_states measured.
+record_idle_states() {
+  local state
+  for state in "" minimised hidden; do
+    local tool="$1" log="$3" label="$4"
+    [ -n "$state" ] && { tool="$1-$state"; log="$3.$state"; label="$4, $state"; }
+    record 6 "$tool" "$2" "$log" idle_cpu_percent idle_wakeups_per_s
+    printf '  %-28s%s\n' "$label" "$(tr '\n' ' ' <"$log")"
+  done
+}
+
 kel_home() { # kel_home NAME [ROWS]: a fresh HOME, empty or with ROWS paused downloads
   local home="$work/window/$1"
   rm -rf "$home"
@@ -88,6 +131,7 @@ scenario_window() {
   start_test_display
   [ -n "${DISPLAY:-}" ] || fail "scenario 6 needs Xvfb (the project's packages)"
   trap 'status=$?; window_cleanup; (exit $status); cleanup' EXIT
+  start_tray_host
 
   echo "Scenario 6: filling a HOME with $window_rows paused downloads"
   "$bench" scale-fill --home "$work/window/filled" --count "$window_rows" >"$work/logs/s6-fill" \
@@ -97,15 +141,22 @@ scenario_window() {
   for round in $(seq "$rounds"); do
     echo "Scenario 6, round $round/$rounds"
 
-    # Idle, side by side: kel empty, kel full, uGet empty.
+    # Idle, side by side: kel empty, kel full, uGet empty; each shown, minimised, hidden.
     home="$(kel_home idle-empty)"; log="$work/logs/s6-kel-empty-$round"
     window_start "$home" '^kel$' "$kel_program"
-    idle_figures "$log"
+    idle_states "$log"
+    record_idle_states kel-empty "$round" "$log" "kel, empty"
+    # Shown again by a second start (the first instance shows its window), then at once a key.
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" "$kel_program" >>"$home/program.log" 2>&1 || true
+    timeout 30 xdotool search --sync --onlyvisible --name '^kel$' >/dev/null 2>&1 \
+      || fail "scenario 6: the hidden window did not come back"
+    eval "$(xdotool getwindowgeometry --shell "$window_id")"
+    window_x="$X"; window_y="$Y"
     search_click
+    search_keys "$log.shown-again" "a,BackSpace,a,BackSpace" 10
+    record 6 kel-shown-again "$round" "$log.shown-again" key_median_ms key_max_ms key_unseen
     search_keys "$log.keys" "a,BackSpace,a,BackSpace,a,BackSpace,a,BackSpace" 10
-    record 6 kel-empty "$round" "$log" idle_cpu_percent idle_wakeups_per_s
     record 6 kel-keys "$round" "$log.keys" key_median_ms key_max_ms key_unseen
-    printf '  %-28s%s\n' "kel, empty" "$(tr '\n' ' ' <"$log")"
 
     # Twenty resize steps; then the database opens they cost once they settled.
     "$bench_window" file-access --folder "$home/.config/kel" --file kel.db --seconds 4 >"$log.resize" &
@@ -136,9 +187,12 @@ scenario_window() {
 
     home="$(kel_home idle-full "$window_rows")"; log="$work/logs/s6-kel-full-$round"
     window_start "$home" '^kel$' "$kel_program"
-    idle_figures "$log"
-    record 6 kel-full "$round" "$log" idle_cpu_percent idle_wakeups_per_s
-    printf '  %-28s%s\n' "kel, $window_rows rows" "$(tr '\n' ' ' <"$log")"
+    idle_states "$log"
+    record_idle_states kel-full "$round" "$log" "kel, $window_rows rows"
+    HOME="$home" XDG_RUNTIME_DIR="$home/run" "$kel_program" >>"$home/program.log" 2>&1 || true
+    timeout 30 xdotool search --sync --onlyvisible --name '^kel$' >/dev/null 2>&1 \
+      || fail "scenario 6: the hidden window did not come back"
+    sleep 1
 
     # Select every row and Delete, then type into the search box at once.
     xdotool mousemove "$((window_x + 100))" "$((window_y + 162))" click 1
@@ -159,9 +213,8 @@ scenario_window() {
 
     home="$(mktemp -d "$work/window/uget.XXXX")"; log="$work/logs/s6-uget-$round"
     window_start "$home" '[uU][gG]et' uget-gtk
-    idle_figures "$log"
-    record 6 uget-empty "$round" "$log" idle_cpu_percent idle_wakeups_per_s
-    printf '  %-28s%s\n' "uGet, empty" "$(tr '\n' ' ' <"$log")"
+    idle_states "$log"
+    record_idle_states uget-empty "$round" "$log" "uGet, empty"
     window_stop_program
 
     # A clipboard owner that never answers.

@@ -413,10 +413,14 @@ Download* Manager::append(DownloadInfo& info, bool isListed)
 
 void Manager::resetDownload(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    // A download on its way out is not reset: a reset deletes the file, a removal never does.
-    if (find(id) != nullptr && !pendingDeletes.contains(id))
+    {
+        const juce::ScopedLock scopedLock(lock);
+        // A download on its way out is not reset: a reset deletes the file, a removal never does.
+        if (find(id) == nullptr || pendingDeletes.contains(id))
+            return;
         pendingResets.add(id);
+    }
+    notify();
 }
 
 void Manager::removeDownload(const juce::String& id)
@@ -952,6 +956,7 @@ void Manager::updateQueue(const QueueInfo& info)
         return;
     Db::getInstance()->updateQueue(info);
     queue->apply(info);
+    markChanged();
 }
 
 void Manager::setQueuePaused(int queueId, bool paused)
@@ -966,6 +971,7 @@ void Manager::setQueuePaused(int queueId, bool paused)
         Db::getInstance()->updateQueue(record);
         queue->info.paused = paused;
     }
+    markChanged();
 }
 
 bool Manager::deleteQueue(int queueId)
@@ -1002,6 +1008,7 @@ bool Manager::deleteQueue(int queueId)
 
 void Manager::saveOrder()
 {
+    markChanged();
     const juce::ScopedLock scopedLock(lock);
     juce::StringArray ids;
     for (auto* download : downloads)
@@ -1051,12 +1058,14 @@ void Manager::requestUpdateCheck(bool manual)
     const juce::ScopedLock scopedLock(lock);
     updateCheckRequested = true;
     updateCheckManual = updateCheckManual || manual;
+    notify();
 }
 
 void Manager::setUpdateCheckHook(std::function<void(bool manual)> hook)
 {
     const juce::ScopedLock scopedLock(lock);
     updateCheckHook = std::move(hook);
+    notify();
 }
 
 bool Manager::isUpdateCheckRequested()
@@ -1139,6 +1148,7 @@ void Manager::checkForUpdates(bool manual)
 
 void Manager::saveDownload(Download* download)
 {
+    markChanged();
     rowWriter.write({ rowWriter.copyOf(*download) });
 }
 
@@ -1159,9 +1169,66 @@ void Manager::run()
     while (!threadShouldExit())
     {
         pass();
-        wait(environment.timing.passMilliseconds);
+        wait(millisecondsToNextPass());
     }
     shutDown();
+}
+
+// Every change wakes the thread (markChanged), so it needs to come back on its own only for
+// what changes without being asked: running downloads (their speed limit, stops, saves) often,
+// downloads that may start on their own once a tick, and otherwise once a tick for a pass that
+// only follows the speed-limit setting (settings tell nobody of a change).
+int Manager::millisecondsToNextPass()
+{
+    if (activityAtTick == ListActivity::running || hasQueuedWork())
+        return environment.timing.passMilliseconds;
+    const auto sinceTick = now() - lastTickTime;
+    return static_cast<int>(juce::jlimit<juce::int64>(1, environment.timing.tickMilliseconds,
+                                                       environment.timing.tickMilliseconds - sinceTick));
+}
+
+void Manager::markChanged()
+{
+    ++changeCount;
+    notify();
+}
+
+// A walk of the whole list, skipped while nothing changed since it last found the list quiet:
+// a quiet list stays quiet until a change (a running download's end is a change too).
+Manager::ListActivity Manager::surveyList()
+{
+    const auto count = changeCount.load();
+    if (quietAtChangeCount == count)
+        return ListActivity::quiet;
+
+    auto activity = ListActivity::quiet;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (auto* download : downloads)
+        {
+            if (download->isThreadRunning())
+            {
+                activity = ListActivity::running;
+                break;
+            }
+            const juce::ScopedLock infoLock(download->infoLock);
+            if (!download->isFinishedLocked() && !download->info.paused
+                && download->info.error == DownloadInfo::noError)
+                activity = ListActivity::waiting;
+        }
+    }
+    if (activity == ListActivity::quiet)
+        quietAtChangeCount = count;
+    else
+        quietAtChangeCount.reset();
+    return activity;
+}
+
+bool Manager::hasQueuedWork()
+{
+    const juce::ScopedLock scopedLock(lock);
+    return !pendingResets.isEmpty() || !pendingDeletes.isEmpty() || !heldForMove.isEmpty()
+        || !unfinishedRowDeletes.isEmpty() || (updateCheckRequested && updateCheckHook);
 }
 
 void Manager::pass()
@@ -1169,7 +1236,10 @@ void Manager::pass()
     guarded("update check", [this] { runUpdateCheckIfRequested(); });
     if (now() - lastTickTime >= environment.timing.tickMilliseconds)
     {
-        tick();
+        // A quiet list has nothing to stop, start or save; the walks of the tick are skipped.
+        activityAtTick = surveyList();
+        if (activityAtTick != ListActivity::quiet || hasQueuedWork() || findQueue(1) == nullptr)
+            tick();
         lastTickTime = now();
     }
     guarded("resets", [this] { carryOutResets(); });
@@ -1281,6 +1351,7 @@ void Manager::startOneDownload()
             continue;
         wire(*download);
         download->startThread();
+        markChanged();
         return;
     }
 }

@@ -13,6 +13,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -191,6 +192,12 @@ public:
     // A fresh full snapshot of one download; nothing for an unknown id.
     std::optional<DownloadStatus> findDownloadStatus(const juce::String& id);
 
+    // Grows with every change the manager makes or stores: a record, the list and its order, a
+    // queue, a download started. It grows after the change, so a reader that takes the count
+    // before its read sees a new count after any later change. What running downloads (progress,
+    // rate) and the clock (schedules) change between two counts is not counted. Any thread.
+    juce::uint64 getChangeCount() const noexcept { return changeCount.load(); }
+
     //==============================================================================================
     // Queues
 
@@ -316,6 +323,16 @@ private:
     void saveOrderLogged();
 
     // The thread's work.
+    enum class ListActivity
+    {
+        quiet,   // nothing runs or may start unasked: only a change brings work
+        waiting, // a download may start on its own (a free slot, its schedule, its queue)
+        running
+    };
+    void markChanged();
+    ListActivity surveyList();
+    bool hasQueuedWork();
+    int millisecondsToNextPass();
     void pass();
     void tick();
     void stopWhatShouldNotRun();
@@ -370,9 +387,13 @@ private:
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
     const std::unique_ptr<juce::ThreadPool> mover; // one thread: moves run one after another
 
+    std::atomic<juce::uint64> changeCount { 0 };
+
     // The thread's own.
     juce::int64 lastSaveTime = 0;
     juce::int64 lastTickTime = 0;
+    std::optional<juce::uint64> quietAtChangeCount; // the list was quiet when the count was this
+    ListActivity activityAtTick = ListActivity::waiting;
     bool isShuttingDown = false;
 
     JUCE_DECLARE_NON_COPYABLE(Manager)

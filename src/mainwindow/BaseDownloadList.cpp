@@ -13,6 +13,8 @@
 
 #include "PathChooser.h"
 
+#include <algorithm>
+
 namespace
 {
 void log(const juce::String& text)
@@ -35,10 +37,20 @@ juce::SparseSet<int> makeRowSet(const std::vector<int>& sortedRows)
             set.removeRange({ sortedRows[i - 1] + 1, sortedRows[i] });
     return set;
 }
+
+// Statuses whose rows change without the manager counting a change: progress and rate while
+// running, and whatever the clock decides while waiting for a slot, a schedule or a queue.
+bool changesUncounted(const DownloadSummary& row)
+{
+    return row.status != DownloadStatus::paused && row.status != DownloadStatus::finished
+        && row.status != DownloadStatus::failed;
+}
 }
 
 BaseDownloadList::BaseDownloadList(Manager& managerToUse)
-    : manager(managerToUse), rowSource([&managerToUse] { return managerToUse.getDownloadSummaries(); })
+    : manager(managerToUse),
+      rowSource([&managerToUse] { return managerToUse.getDownloadSummaries(); }),
+      rowChangeCount([&managerToUse] { return managerToUse.getChangeCount(); })
 {
     startTimer(refreshMilliseconds);
 }
@@ -50,9 +62,11 @@ BaseDownloadList::~BaseDownloadList()
     stopTimer();
 }
 
-void BaseDownloadList::setRowSource(RowSource source)
+void BaseDownloadList::setRowSource(RowSource source, ChangeCount changeCount)
 {
     rowSource = std::move(source);
+    rowChangeCount = std::move(changeCount);
+    changeCountAtRead.reset();
 }
 
 void BaseDownloadList::setPathChooser(PathChooser& chooser)
@@ -62,24 +76,40 @@ void BaseDownloadList::setPathChooser(PathChooser& chooser)
 
 void BaseDownloadList::timerCallback()
 {
-    // The hidden view keeps the rows it has; it reads again when it is shown.
-    if (getListBox().isVisible())
+    // The hidden view keeps the rows it has and needs no tick; it reads again when it is shown.
+    if (! getListBox().isVisible())
+        stopTimer();
+    else if (rowsMayHaveChanged())
         refresh();
 }
+
+bool BaseDownloadList::rowsMayHaveChanged() const
+{
+    return rowsChangeUncounted || ! rowChangeCount || ! changeCountAtRead.has_value()
+        || rowChangeCount() != *changeCountAtRead;
+}
+
 
 void BaseDownloadList::onVisibilityChanged()
 {
     if (getListBox().isVisible())
+    {
         refresh();
+        startTimer(refreshMilliseconds);
+    }
 }
 
 void BaseDownloadList::refresh()
 {
+    // Taken before the read: a change during the read moves the count past it.
+    if (rowChangeCount)
+        changeCountAtRead = rowChangeCount();
     auto rows = rowSource ? rowSource() : juce::Array<DownloadSummary>();
     // Most ticks find every row as it was: then there is nothing to filter, lay out or paint.
     if (rows == allDownloads)
         return;
     allDownloads.swapWith(rows);
+    rowsChangeUncounted = std::any_of(allDownloads.begin(), allDownloads.end(), changesUncounted);
     updateFilteredResults();
 }
 

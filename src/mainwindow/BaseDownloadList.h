@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
@@ -25,11 +26,15 @@ class ScheduleSettings;
 // shown rows leaves the selection for good. The shift-click anchor follows its download too.
 //
 // Only the shown view reads the manager on its tick; a hidden one reads as soon as it is shown.
+// A tick reads only when the rows may have changed: the manager's change count moved, or a row
+// last read runs or waits on the clock (those change without the count).
 // Message thread only.
 class BaseDownloadList : public juce::Timer
 {
 public:
     using RowSource = std::function<juce::Array<DownloadSummary>()>;
+    // A count that grows whenever the source's rows change (but for running and clock-bound rows).
+    using ChangeCount = std::function<juce::uint64()>;
 
     static constexpr int refreshMilliseconds = 250;
 
@@ -80,8 +85,9 @@ public:
     void openScheduleSettingsWindow(const juce::StringArray& ids, const juce::String& schedule);
     void openPropertiesWindow(const juce::String& id);
 
-    // Where rows come from: the manager's light read unless replaced (tests and screenshots).
-    void setRowSource(RowSource source);
+    // Where rows come from: the manager's light read and its change count unless replaced (tests
+    // and screenshots). A source without a count is read on every tick.
+    void setRowSource(RowSource source, ChangeCount changeCount = {});
     // The chooser of the move command; the desktop's own unless replaced.
     void setPathChooser(PathChooser& chooser);
 
@@ -115,6 +121,7 @@ protected:
     std::vector<int> filteredDownloads; // indexes into allDownloads, in list order
 
 private:
+    bool rowsMayHaveChanged() const;
     bool passesFilters(const DownloadSummary& row) const;
     bool shownRowsDiffer(const std::vector<int>& rows) const;
     // Selects the rows of the selected ids; true when some of them are no longer shown (they
@@ -136,6 +143,9 @@ private:
     }
 
     RowSource rowSource;
+    ChangeCount rowChangeCount;
+    std::optional<juce::uint64> changeCountAtRead; // the count taken just before the last read
+    bool rowsChangeUncounted = false;              // a row last read runs or waits on the clock
     PathChooser* pathChooser = nullptr;
     std::unique_ptr<ScheduleSettings> scheduleWindow;
     std::unique_ptr<DownloadSettings> propertiesWindow;

@@ -1,6 +1,9 @@
 // The manager thread's rules: what it stops, what it starts, the concurrency limit, queued resets
 // and removals, and the program-wide speed limit.
 #include "ManagerTestSupport.h"
+#include "ThreadWakeUps.h"
+
+#include <thread>
 
 namespace
 {
@@ -335,4 +338,79 @@ TEST_F(ManagerRulesTest, RunningDownloadFeedsTheProgramWideLimiter)
     storeDownloads({ record });
     start();
     EXPECT_TRUE(eventually([&] { return countLines("Global Speed Limit (128 KB/s)") > 0; }));
+}
+
+TEST_F(ManagerRulesTest, AQuietListLetsTheThreadSleepUntilAChangeWakesIt)
+{
+    auto paused = fastRecord("paused.bin", 1000);
+    paused.paused = true;
+    auto failed = knownRecord("failed.bin", 1000);
+    failed.error = DownloadInfo::httpError;
+    storeDownloads({ paused, failed });
+    auto timing = fastTiming();
+    timing.passMilliseconds = 5;
+    timing.tickMilliseconds = 100;
+    start(timing);
+    ASSERT_TRUE(eventually([] { return threadWakeUps("KEL_Manager") >= 0; }));
+
+    // Passing every 5 ms would wake it about 200 times in a second; a quiet list only once a tick.
+    const auto before = threadWakeUps("KEL_Manager");
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    EXPECT_LE(threadWakeUps("KEL_Manager") - before, 1000 / timing.tickMilliseconds + 15);
+
+    manager->resumeDownload(paused.id);
+    EXPECT_TRUE(eventually([&] { return statusOf(paused.id) == DownloadStatus::finished; }));
+}
+
+TEST_F(ManagerRulesTest, EveryChangeMovesTheChangeCountAndReadsDoNot)
+{
+    storeQueue(2, "second");
+    auto first = knownRecord("first.bin", 1000);
+    first.paused = true;
+    auto second = knownRecord("second.bin", 1000);
+    second.paused = true;
+    storeDownloads({ first, second });
+    setSetting("max_concurrent_downloads", 0);
+    start();
+
+    const std::pair<const char*, std::function<void()>> changes[] = {
+        { "pause", [&] { manager->pauseDownload(first.id); } },
+        { "resume", [&] { manager->resumeDownload(first.id); } },
+        { "retry", [&] { manager->retryDownload(first.id); } },
+        { "speed limit", [&] { manager->setDownloadSpeedLimit(first.id, 1000); } },
+        { "schedule", [&] { manager->setDownloadSchedule(first.id, closedSchedule()); } },
+        { "queue", [&] { manager->setDownloadQueue(first.id, 2); } },
+        { "edit", [&] {
+              auto edited = first;
+              manager->updateDownload(edited);
+          } },
+        { "move down", [&] { manager->moveDownloadDown(first.id); } },
+        { "move to top", [&] { manager->moveDownloadToTop(first.id); } },
+        { "queue paused", [&] { manager->setQueuePaused(2, true); } },
+        { "queue edited", [&] {
+              auto queue = *manager->getQueue(2);
+              queue.maxDownloadRate = 5000;
+              manager->updateQueue(queue);
+          } },
+        { "added", [&] {
+              auto added = knownRecord("added.bin", 1000);
+              manager->addDownload(added);
+          } },
+        { "reset", [&] { manager->resetDownload(second.id); } },
+        { "removed", [&] { manager->removeDownload(second.id); } },
+    };
+    for (const auto& [name, change] : changes)
+    {
+        SCOPED_TRACE(name);
+        const auto before = manager->getChangeCount();
+        change();
+        EXPECT_TRUE(eventually([&] { return manager->getChangeCount() > before; }));
+    }
+
+    const auto count = manager->getChangeCount();
+    manager->getDownloadSummaries();
+    manager->getDownloadsWithStatus();
+    manager->findDownloadStatus(first.id);
+    manager->getQueues();
+    EXPECT_EQ(manager->getChangeCount(), count);
 }

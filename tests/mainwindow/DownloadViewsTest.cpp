@@ -130,6 +130,63 @@ TEST_F(DownloadViewsTest, HiddenViewFiltersAtOnceAndReadsWhenShown)
     EXPECT_EQ(reads, 2);
 }
 
+TEST_F(DownloadViewsTest, TickReadsOnlyWhenTheCountMovedOrARowChangesUncounted)
+{
+    juce::uint64 count = 0;
+    int reads = 0;
+    juce::Array<DownloadSummary> rows { viewRow("a", "/dl/one.txt"), viewRow("b", "/dl/two.txt") };
+    DownloadList list(*manager);
+    list.setRowSource([&] {
+        ++reads;
+        return rows;
+    }, [&] { return count; });
+    list.setVisible(true);
+
+    struct Case
+    {
+        int status; // of the second row
+        bool countMoves;
+        int expectedReads;
+    };
+    const Case cases[] = {
+        { DownloadStatus::paused, false, 0 },        { DownloadStatus::paused, true, 1 },
+        { DownloadStatus::finished, false, 0 },      { DownloadStatus::failed, false, 0 },
+        { DownloadStatus::downloading, false, 1 },   { DownloadStatus::waiting, false, 1 },
+        { DownloadStatus::scheduled, false, 1 },     { DownloadStatus::queuePaused, false, 1 },
+        { DownloadStatus::queueScheduled, false, 1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(juce::String(c.status) + (c.countMoves ? " counted" : ""));
+        rows.getReference(1).status = c.status;
+        ++count;
+        list.timerCallback(); // reads the new status
+        reads = 0;
+        if (c.countMoves)
+            ++count;
+        list.timerCallback();
+        EXPECT_EQ(reads, c.expectedReads);
+    }
+
+    // A source without a count is read on every tick.
+    list.setRowSource([&] {
+        ++reads;
+        return rows;
+    });
+    rows.getReference(1).status = DownloadStatus::paused;
+    list.timerCallback();
+    reads = 0;
+    list.timerCallback();
+    EXPECT_EQ(reads, 1);
+
+    // A hidden view stops ticking; shown again, it ticks again.
+    list.setVisible(false);
+    list.timerCallback();
+    EXPECT_FALSE(list.isTimerRunning());
+    list.setVisible(true);
+    EXPECT_TRUE(list.isTimerRunning());
+}
+
 TEST_F(DownloadViewsTest, SelectionFollowsTheDownloadWhenRowsChangeAroundIt)
 {
     const auto ids = addEight();
