@@ -57,6 +57,7 @@ void DownloadInfo::copyFromSource(const DownloadInfo& other)
     maxDownloadRate = other.maxDownloadRate;
     schedule = other.schedule;
     validator = other.validator;
+    moveTarget = other.moveTarget;
 }
 
 bool DownloadInfo::hasSameValuesAs(const DownloadInfo& other) const
@@ -69,7 +70,7 @@ bool DownloadInfo::hasSameValuesAs(const DownloadInfo& other) const
            && downloadOrder == other.downloadOrder && id == other.id && source == other.source
            && original == other.original && destination == other.destination && referer == other.referer
            && username == other.username && password == other.password && schedule == other.schedule
-           && validator == other.validator && headers == other.headers;
+           && validator == other.validator && moveTarget == other.moveTarget && headers == other.headers;
 }
 
 void DownloadInfo::resetChunks()

@@ -131,4 +131,7 @@ public:
     // Last-Modified date), sent with every ranged request so that a changed file comes back
     // whole instead of as a range of the new version; empty when the server gave none.
     juce::String validator;
+    // Where a move of the file is under way to; empty when none. Stored before the file is
+    // touched, so that a program ended during the move finds the file by what is on disk.
+    juce::String moveTarget;
 };

@@ -27,4 +27,5 @@ struct DbDownload
     int maxDownloadRate = 0;
     std::string schedule;
     std::string validator;
+    std::string moveTarget;
 };

@@ -78,6 +78,7 @@ void fillFromRow(const Db& db, const DbDownload& row, const juce::String& header
     info.maxDownloadRate = row.maxDownloadRate;
     info.schedule = textOf(row.schedule);
     info.validator = textOf(row.validator);
+    info.moveTarget = textOf(row.moveTarget);
 }
 
 QueueInfo queueFromRow(const DbQueue& row)
@@ -140,6 +141,7 @@ DbDownload Db::plainDownloadRow(const DownloadInfo& info)
     row.maxDownloadRate = info.maxDownloadRate;
     row.schedule = info.schedule.toStdString();
     row.validator = info.validator.toStdString();
+    row.moveTarget = info.moveTarget.toStdString();
     return row;
 }
 

@@ -26,6 +26,7 @@ const SqlTable<DbDownload>& DbSchema::table<DbDownload>()
         C("maxDownloadRate", &DbDownload::maxDownloadRate).defaultValue("-1"),
         C("schedule", &DbDownload::schedule),
         C("validator", &DbDownload::validator).defaultValue("''"),
+        C("moveTarget", &DbDownload::moveTarget).defaultValue("''"),
     });
     return downloads;
 }

@@ -22,7 +22,7 @@ auto fields(const DownloadInfo& d)
     return std::make_tuple(d.id, d.source, d.original, d.destination, d.referer, d.username, d.password,
                            d.headers, d.queueId, d.downloadOrder, d.length, d.chunkSize, d.chunks, d.paused,
                            d.canResume, d.needsInfo, d.error, d.httpErrorCode, d.maxDownloadRate, d.schedule,
-                           d.validator);
+                           d.validator, d.moveTarget);
 }
 
 // Every field distinct from its neighbours and from the empty record, so a swapped or dropped
@@ -52,6 +52,7 @@ DownloadInfo fullRecord(const juce::String& id)
     info.maxDownloadRate = 262144;
     info.schedule = "1,0,1,0,1,0,1,1320,120,1";
     info.validator = utf8("\"etag-\xc3\xa9,1\"");
+    info.moveTarget = utf8("/media/usb/it's \xe2\x82\xac.zip");
     return info;
 }
 

@@ -19,6 +19,7 @@ const std::vector<std::string> downloadColumns = {
     "paused|INTEGER|1|none|0",   "queueId|INTEGER|1|1|0",       "downloadOrder|INTEGER|1|0|0",
     "error|INTEGER|1|0|0",       "needsInfo|INTEGER|1|0|0",     "httpErrorCode|INTEGER|1|0|0",
     "maxDownloadRate|INTEGER|1|-1|0", "schedule|TEXT|1|none|0", "validator|TEXT|1|''|0",
+    "moveTarget|TEXT|1|''|0",
 };
 
 // The downloads table as an older version made it: without the seven columns that have defaults.
@@ -196,7 +197,7 @@ TEST_F(DbSchemaSyncTest, OldTablesGainDefaultedColumnsAndKeepTheirRows)
 
     const auto columns = describeColumns("downloads");
     EXPECT_EQ(columns.size(), downloadColumns.size());
-    EXPECT_EQ(columns.back(), "validator|TEXT|1|''|0") << "added columns come last";
+    EXPECT_EQ(columns.back(), "moveTarget|TEXT|1|''|0") << "added columns come last";
     const auto downloads = Db::getInstance()->db().getAll<DbDownload>();
     ASSERT_EQ(downloads.size(), 1u);
     const auto& d = downloads[0];
@@ -211,6 +212,7 @@ TEST_F(DbSchemaSyncTest, OldTablesGainDefaultedColumnsAndKeepTheirRows)
     EXPECT_EQ(d.httpErrorCode, 0);
     EXPECT_EQ(d.maxDownloadRate, -1);
     EXPECT_EQ(d.validator, "") << "a row from before validators were kept resumes as it did";
+    EXPECT_EQ(d.moveTarget, "") << "a row from before moves were recorded has none under way";
 
     const auto queues = Db::getInstance()->db().getAll<DbQueue>();
     ASSERT_EQ(queues.size(), 1u);
