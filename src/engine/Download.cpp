@@ -136,23 +136,27 @@ double Download::getDownloadRate()
 
 void Download::reset()
 {
+    if (clearProgress())
+        save();
+}
+
+bool Download::clearProgress()
+{
     if (isThreadRunning())
-        return;
+        return false;
 
-    {
-        const juce::ScopedLock lock(infoLock);
-        info.resetChunks();
-        info.error = DownloadInfo::noError;
-        info.httpErrorCode = 0;
-        info.needsInfo = true;
+    const juce::ScopedLock lock(infoLock);
+    info.resetChunks();
+    info.error = DownloadInfo::noError;
+    info.httpErrorCode = 0;
+    info.needsInfo = true;
 
-        // Only a plain file that no other download holds is ours to delete.
-        const juce::File destination(info.destination);
-        if (info.destination.isNotEmpty() && DestinationFile::isRegularFile(destination) && destination.hasWriteAccess()
-            && claimDestination(destination))
-            destination.deleteFile();
-    }
-    save();
+    // Only a plain file that no other download holds is ours to delete.
+    const juce::File destination(info.destination);
+    if (info.destination.isNotEmpty() && DestinationFile::isRegularFile(destination) && destination.hasWriteAccess()
+        && claimDestination(destination))
+        destination.deleteFile();
+    return true;
 }
 
 void Download::setSchedule(const juce::String& text)
@@ -400,8 +404,20 @@ void Download::fetchInfo()
 
 void Download::applyProbeResult(const DownloadSpecInfo& result)
 {
-    const juce::ScopedLock lock(infoLock);
+    juce::File folder;
+    juce::String name;
+    {
+        const juce::ScopedLock lock(infoLock);
+        if (!takeProbeResult(result, folder, name))
+            return;
+    }
+    // Outside the lock: naming the file stores the record, and no status read waits for that.
+    claimNewDestination(folder, name);
+    writeLog("Received download information, starting download");
+}
 
+bool Download::takeProbeResult(const DownloadSpecInfo& result, juce::File& folder, juce::String& name)
+{
     if (!result.succeeded)
     {
         writeLog("Unable to load download info, exiting");
@@ -409,7 +425,7 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
             writeLog("Transfer error: " + result.transferError);
         info.error = DownloadInfo::httpError;
         info.httpErrorCode = result.responseCode;
-        return;
+        return false;
     }
 
     // The record keeps its id, queue, referer, headers, schedule, speed limit and pause state.
@@ -427,15 +443,13 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
     info.downloadOrder = 0;
     info.resetChunks();
 
-    auto name = Filenames::getFilenameFromUrl(juce::URL(info.source), result.contentType);
+    name = Filenames::getFilenameFromUrl(juce::URL(info.source), result.contentType);
     if (result.filename.isNotEmpty())
         name = result.filename;
 
     const juce::File current(info.destination);
-    const auto folder = info.destination.isNotEmpty() && current.isDirectory() ? current : current.getParentDirectory();
-    claimNewDestination(folder, name);
-
-    writeLog("Received download information, starting download");
+    folder = info.destination.isNotEmpty() && current.isDirectory() ? current : current.getParentDirectory();
+    return true;
 }
 
 bool Download::claimDestination(const juce::File& destination)
@@ -456,6 +470,8 @@ bool Download::claimDestination(const juce::File& destination)
 // record owns, which a restart would step around with a new name.
 void Download::claimNewDestination(const juce::File& folder, const juce::String& name)
 {
+    // Called without infoLock: each record is stored outside it. Only this thread changes the
+    // destination while it runs, so reading it here needs no lock; changing it does.
     const auto unclaimed = info.destination;
     folder.createDirectory();
     const auto first = Filenames::getUniqueFilename(name, folder.getFullPathName());
@@ -471,7 +487,10 @@ void Download::claimNewDestination(const juce::File& folder, const juce::String&
         if (!claimDestination(candidate))
             continue;
 
-        info.destination = candidate.getFullPathName();
+        {
+            const juce::ScopedLock lock(infoLock);
+            info.destination = candidate.getFullPathName();
+        }
         save();
         // Creating the file exclusively makes it ours: a file that appeared meanwhile is never
         // taken over. A folder that cannot be written is reported when the file is opened.
@@ -480,13 +499,17 @@ void Download::claimNewDestination(const juce::File& folder, const juce::String&
 
         if (candidate != previous)
         {
+            const juce::ScopedLock lock(infoLock);
             DestinationReservations::release(candidate, this);
             reservedDestination = juce::File();
             if (previous != juce::File())
                 claimDestination(previous);
         }
     }
-    info.destination = unclaimed;
+    {
+        const juce::ScopedLock lock(infoLock);
+        info.destination = unclaimed;
+    }
     save();
 }
 
@@ -1168,7 +1191,22 @@ void Download::restartFromZero()
 {
     const auto restart = *pendingRestart;
     pendingRestart.reset();
+    if (!clearForRestart(restart))
+        return;
 
+    // The zero counts are stored before the file loses its bytes, so no stored count ever
+    // claims bytes that are gone; stored outside infoLock, so no status read waits for the disk.
+    save();
+    const juce::ScopedLock lock(infoLock);
+    if (!file.truncate(0))
+    {
+        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
+        writeFailed = true;
+    }
+}
+
+bool Download::clearForRestart(const Restart& restart)
+{
     const juce::ScopedLock lock(infoLock);
     for (const auto& chunk : activeChunks)
         curl_multi_remove_handle(multi->get(), chunk->easy.get());
@@ -1180,7 +1218,7 @@ void Download::restartFromZero()
         writeLog("Download failed: the server keeps changing its reply");
         info.error = DownloadInfo::httpError;
         info.httpErrorCode = 0;
-        return;
+        return false;
     }
 
     info.length = restart.length;
@@ -1189,15 +1227,7 @@ void Download::restartFromZero()
         info.canResume = false;
     info.chunkSize = DownloadSpec::getChunkSize(info.length, info.canResume);
     info.resetChunks();
-
-    // The zero counts are stored before the file loses its bytes, so no stored count ever
-    // claims bytes that are gone.
-    save();
-    if (!file.truncate(0))
-    {
-        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
-        writeFailed = true;
-    }
+    return true;
 }
 
 void Download::startSync()
