@@ -23,6 +23,29 @@ DownloadRequest requestWith(std::initializer_list<DownloadRequest::Link> links)
     return request;
 }
 
+// From here on, every store of the download order is counted (in the same transaction as the
+// store): one per batch of added links.
+void countOrderWrites()
+{
+    const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+    auto connection = DbStorage(Db::getDatabaseFile()).open();
+    connection.execute("CREATE TABLE order_writes (n INTEGER)");
+    for (const char* event : { "INSERT", "UPDATE" })
+        connection.execute(std::string("CREATE TRIGGER count_order_") + event + " AFTER " + event
+                           + " ON settings WHEN NEW.key = 'download_order' BEGIN INSERT INTO order_writes VALUES (1); END");
+}
+
+long long orderWrites()
+{
+    const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+    auto connection = DbStorage(Db::getDatabaseFile()).open();
+    auto statement = connection.prepare("SELECT COUNT(*) FROM order_writes");
+    long long count = 0;
+    if (statement.step())
+        statement.read(0, count);
+    return count;
+}
+
 // A listener on a free port that takes every link and has it added without a dialog.
 DownloadListener::Options takingWithDefaults()
 {
@@ -312,23 +335,7 @@ TEST_F(IncomingLinks, TheBrowserHearsOfALinkAddedWithoutADialogOnlyOnceItIsStore
 TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
 {
     auto& main = makeComponent();
-    {
-        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
-        auto connection = DbStorage(Db::getDatabaseFile()).open();
-        connection.execute("CREATE TABLE order_writes (n INTEGER)");
-        for (const char* event : { "INSERT", "UPDATE" })
-            connection.execute(std::string("CREATE TRIGGER count_order_") + event + " AFTER " + event
-                               + " ON settings WHEN NEW.key = 'download_order' BEGIN INSERT INTO order_writes VALUES (1); END");
-    }
-    const auto orderWrites = [] {
-        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
-        auto connection = DbStorage(Db::getDatabaseFile()).open();
-        auto statement = connection.prepare("SELECT COUNT(*) FROM order_writes");
-        long long count = 0;
-        if (statement.step())
-            statement.read(0, count);
-        return count;
-    };
+    countOrderWrites();
 
     std::vector<std::shared_ptr<BrowserAnswer>> answers;
     for (const char* url : { "http://a.example/1.bin", "http://a.example/2.bin", "http://a.example/3.bin" })
@@ -378,7 +385,8 @@ juce::uint32 databaseChangeCounter()
 
 struct BurstFigures
 {
-    juce::uint32 transactions = 0;
+    juce::uint32 transactions = 0; // of the whole program meanwhile
+    long long batches = 0;
     int taken = 0;
     std::vector<double> answerSeconds; // from the send, in order of arrival
 };
@@ -401,6 +409,7 @@ TEST_F(IncomingLinks, SimultaneousBrowserLinksAreStoredInOneBatchAndAnsweredToge
         BurstFigures figures;
         const auto listedBefore = downloads().size();
         const auto counterBefore = databaseChangeCounter();
+        const auto batchesBefore = orderWrites();
         const auto start = std::chrono::steady_clock::now();
         const auto secondsSince = [start] {
             return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -452,21 +461,26 @@ TEST_F(IncomingLinks, SimultaneousBrowserLinksAreStoredInOneBatchAndAnsweredToge
             return figures;
         std::sort(figures.answerSeconds.begin(), figures.answerSeconds.end());
         figures.transactions = databaseChangeCounter() - counterBefore;
-        std::cout << count << " simultaneous requests: " << figures.transactions << " transactions, answers median "
+        figures.batches = orderWrites() - batchesBefore;
+        std::cout << count << " simultaneous requests: " << figures.transactions << " transactions in "
+                  << figures.batches << " batch(es), answers median "
                   << figures.answerSeconds[figures.answerSeconds.size() / 2] << " s, first "
                   << figures.answerSeconds.front() << " s, last " << figures.answerSeconds.back() << " s" << std::endl;
         EXPECT_EQ(downloads().size(), listedBefore + (size_t) figures.taken);
         return figures;
     };
 
-    // The rows and the order: one transaction each, for one link as for many.
+    // One batch stores the rows and the order, a transaction each, for one link as for many.
+    // (The change counter also counts whatever else the program stores meanwhile, so the
+    // batches are counted by their order writes.)
+    countOrderWrites();
     const auto one = sendBurst(1, "one");
     EXPECT_EQ(one.taken, 1);
-    EXPECT_EQ(one.transactions, 2u);
+    EXPECT_EQ(one.batches, 1);
     const auto figures = sendBurst(20, "burst");
     EXPECT_EQ(figures.taken, 20);
     EXPECT_EQ(downloads().size(), 21u);
-    EXPECT_LE(figures.transactions, 2u);
+    EXPECT_EQ(figures.batches, 1);
 
     // Further sizes for measuring, e.g. KEL_BROWSER_BURSTS=200.
     for (const auto& size : juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable("KEL_BROWSER_BURSTS", {}), ",", {}))
