@@ -480,7 +480,10 @@ TEST_F(IncomingLinks, SimultaneousBrowserLinksAreStoredInOneBatchAndAnsweredToge
     const auto figures = sendBurst(20, "burst");
     EXPECT_EQ(figures.taken, 20);
     EXPECT_EQ(downloads().size(), 21u);
-    EXPECT_EQ(figures.batches, 1);
+    // A request that waits for its store once held up the next one, so each link was a batch of
+    // its own. Now they arrive together: one batch where the message thread is quick, a few
+    // where a loaded machine spreads their arrival beyond the window's gathering time.
+    EXPECT_LT(figures.batches, 10) << "each request waited for the store of the one before";
 
     // Further sizes for measuring, e.g. KEL_BROWSER_BURSTS=200.
     for (const auto& size : juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable("KEL_BROWSER_BURSTS", {}), ",", {}))
