@@ -138,22 +138,26 @@ double Download::getDownloadRate()
 
 void Download::reset()
 {
+    if (clearProgress())
+        save();
+}
+
+bool Download::clearProgress()
+{
     if (isThreadRunning())
-        return;
+        return false;
 
-    {
-        const juce::ScopedLock lock(infoLock);
-        info.resetChunks();
-        info.setFailure(DownloadInfo::noError, 0);
-        info.needsInfo = true;
+    const juce::ScopedLock lock(infoLock);
+    info.resetChunks();
+    info.setFailure(DownloadInfo::noError, 0);
+    info.needsInfo = true;
 
-        // Only a plain file that no other download holds is ours to delete.
-        const juce::File destination(info.destination);
-        if (info.destination.isNotEmpty() && DestinationFile::isRegularFile(destination) && destination.hasWriteAccess()
-            && claimDestination(destination))
-            destination.deleteFile();
-    }
-    save();
+    // Only a plain file that no other download holds is ours to delete.
+    const juce::File destination(info.destination);
+    if (info.destination.isNotEmpty() && DestinationFile::isRegularFile(destination) && destination.hasWriteAccess()
+        && claimDestination(destination))
+        destination.deleteFile();
+    return true;
 }
 
 void Download::setSchedule(const juce::String& text)
@@ -400,15 +404,27 @@ void Download::fetchInfo()
 
 void Download::applyProbeResult(const DownloadSpecInfo& result)
 {
-    const juce::ScopedLock lock(infoLock);
+    juce::File folder;
+    juce::String name;
+    {
+        const juce::ScopedLock lock(infoLock);
+        if (!takeProbeResult(result, folder, name))
+            return;
+    }
+    // Outside the lock: naming the file stores the record, and no status read waits for that.
+    claimNewDestination(folder, name);
+    writeLog("Received download information, starting download");
+}
 
+bool Download::takeProbeResult(const DownloadSpecInfo& result, juce::File& folder, juce::String& name)
+{
     if (!result.succeeded)
     {
         writeLog("Unable to load download info, exiting");
         if (result.transferError.isNotEmpty())
             writeLog("Transfer error: " + result.transferError);
         info.setFailure(DownloadInfo::httpError, result.responseCode, result.failureCause);
-        return;
+        return false;
     }
 
     // The record keeps its id, queue, referer, headers, schedule, speed limit and pause state.
@@ -425,13 +441,11 @@ void Download::applyProbeResult(const DownloadSpecInfo& result)
     info.downloadOrder = 0;
     info.resetChunks();
 
-    const auto name = result.chooseFileName(info.suggestedName);
+    name = result.chooseFileName(info.suggestedName);
 
     const juce::File current(info.destination);
-    const auto folder = info.destination.isNotEmpty() && current.isDirectory() ? current : current.getParentDirectory();
-    claimNewDestination(folder, name);
-
-    writeLog("Received download information, starting download");
+    folder = info.destination.isNotEmpty() && current.isDirectory() ? current : current.getParentDirectory();
+    return true;
 }
 
 bool Download::claimDestination(const juce::File& destination)
@@ -452,6 +466,8 @@ bool Download::claimDestination(const juce::File& destination)
 // record owns, which a restart would step around with a new name.
 void Download::claimNewDestination(const juce::File& folder, const juce::String& name)
 {
+    // Called without infoLock: each record is stored outside it. Only this thread changes the
+    // destination while it runs, so reading it here needs no lock; changing it does.
     const auto unclaimed = info.destination;
     folder.createDirectory();
     const auto first = Filenames::getUniqueFilename(name, folder.getFullPathName());
@@ -467,7 +483,10 @@ void Download::claimNewDestination(const juce::File& folder, const juce::String&
         if (!claimDestination(candidate))
             continue;
 
-        info.destination = candidate.getFullPathName();
+        {
+            const juce::ScopedLock lock(infoLock);
+            info.destination = candidate.getFullPathName();
+        }
         save();
         // Creating the file exclusively makes it ours: a file that appeared meanwhile is never
         // taken over. A folder that cannot be written is reported when the file is opened.
@@ -476,13 +495,17 @@ void Download::claimNewDestination(const juce::File& folder, const juce::String&
 
         if (candidate != previous)
         {
+            const juce::ScopedLock lock(infoLock);
             DestinationReservations::release(candidate, this);
             reservedDestination = juce::File();
             if (previous != juce::File())
                 claimDestination(previous);
         }
     }
-    info.destination = unclaimed;
+    {
+        const juce::ScopedLock lock(infoLock);
+        info.destination = unclaimed;
+    }
     save();
 }
 
@@ -1164,7 +1187,22 @@ void Download::restartFromZero()
 {
     const auto restart = *pendingRestart;
     pendingRestart.reset();
+    if (!clearForRestart(restart))
+        return;
 
+    // The zero counts are stored before the file loses its bytes, so no stored count ever
+    // claims bytes that are gone; stored outside infoLock, so no status read waits for the disk.
+    save();
+    const juce::ScopedLock lock(infoLock);
+    if (!file.truncate(0))
+    {
+        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
+        writeFailed = true;
+    }
+}
+
+bool Download::clearForRestart(const Restart& restart)
+{
     const juce::ScopedLock lock(infoLock);
     for (const auto& chunk : activeChunks)
         curl_multi_remove_handle(multi->get(), chunk->easy.get());
@@ -1175,7 +1213,7 @@ void Download::restartFromZero()
     {
         writeLog("Download failed: the server keeps changing its reply");
         info.setFailure(DownloadInfo::httpError, 0);
-        return;
+        return false;
     }
 
     info.length = restart.length;
@@ -1184,15 +1222,7 @@ void Download::restartFromZero()
         info.canResume = false;
     info.chunkSize = DownloadSpec::getChunkSize(info.length, info.canResume);
     info.resetChunks();
-
-    // The zero counts are stored before the file loses its bytes, so no stored count ever
-    // claims bytes that are gone.
-    save();
-    if (!file.truncate(0))
-    {
-        writeLog("Unable to write to " + info.destination + ": " + file.getLastError());
-        writeFailed = true;
-    }
+    return true;
 }
 
 void Download::startSync()

@@ -140,6 +140,9 @@ public:
     // Between runs only: clears progress and failure, asks for a new probe, deletes the
     // destination file when this download holds it, and stores the record.
     void reset();
+    // The same without storing the record, for a caller that holds a lock no database write
+    // may happen under; it stores the record itself afterwards. False while the thread runs.
+    bool clearProgress();
 
     void setSchedule(const juce::String& text);
 
@@ -193,6 +196,9 @@ private:
     void beginRun();
     void fetchInfo();
     void applyProbeResult(const DownloadSpecInfo& result);
+    // Called with infoLock held: takes the probed values into the record; false for a failed
+    // probe. Gives the folder and the name the file is to be created with.
+    bool takeProbeResult(const DownloadSpecInfo& result, juce::File& folder, juce::String& name);
     bool claimDestination(const juce::File& destination);
     void claimNewDestination(const juce::File& folder, const juce::String& name);
     bool prepareDestination();
@@ -215,6 +221,9 @@ private:
     void stopStalledTransfers();
     void removeChunk(ActiveChunk& chunk, bool keepBytes);
     void restartFromZero();
+    // Under infoLock: ends the transfers and clears the record for the restart; false when the
+    // download failed instead (the server kept changing its reply).
+    bool clearForRestart(const Restart& restart);
     void startSync();
     void publishSyncOutcome(std::optional<bool> outcome);
     void collectSync();

@@ -184,6 +184,7 @@ void Manager::init()
     }
 
     auto records = Db::getInstance()->getDownloads();
+    std::vector<DownloadRowWriter::Copy> settledMoves;
     std::vector<std::unique_ptr<Download>> loaded;
     std::unordered_map<std::string, size_t> loadedById;
     for (auto& record : records)
@@ -198,14 +199,18 @@ void Manager::init()
         // A row stored before links lost their login is moved the same way; the row follows at
         // its next save.
         record.takeLoginOutOfLinks();
+        const bool settled = settleInterruptedMove(record);
         auto download = createDownload(record);
         {
             const juce::ScopedLock scopedLock(lock);
             wire(*download);
         }
+        if (settled)
+            settledMoves.push_back(rowWriter.copyOf(*download));
         loadedById[key] = loaded.size();
         loaded.push_back(std::move(download));
     }
+    rowWriter.write(std::move(settledMoves));
 
     {
         const juce::ScopedLock scopedLock(lock);
@@ -226,6 +231,19 @@ void Manager::init()
     }
 
     startThread();
+}
+
+bool Manager::settleInterruptedMove(DownloadInfo& record)
+{
+    if (record.moveTarget.isEmpty())
+        return false;
+    const auto file = FileMover::settleInterruptedMove(juce::File(record.destination), juce::File(record.moveTarget));
+    log((file.getFullPathName() == record.moveTarget ? "Finished the interrupted move of download "
+                                                     : "Undid the interrupted move of download ")
+        + record.id + " to " + record.moveTarget);
+    record.destination = file.getFullPathName();
+    record.moveTarget = {};
+    return true;
 }
 
 std::unique_ptr<Download> Manager::createDownload(const DownloadInfo& info)
@@ -479,7 +497,7 @@ void Manager::pauseDownload(const juce::String& id)
                 if (heldForMove.contains(download->info.id))
                     pendingResets.add(download->info.id);
                 else
-                    download->reset();
+                    download->clearProgress(); // stored below
             }
         }
     }
@@ -701,6 +719,7 @@ juce::Result Manager::carryOutMove(const juce::String& id, const juce::String& p
         const juce::ScopedLock scopedLock(lock);
         const juce::ScopedLock infoLock(download->infoLock);
         download->info.destination = target.getFullPathName();
+        download->info.moveTarget = {};
     }
     saveDownload(download);
     return juce::Result::ok();
@@ -720,8 +739,16 @@ juce::Result Manager::moveFileOf(Download& download, const juce::File& current, 
                    + target.getFileExtension();
             continue;
         }
-        const auto result = environment.moveFile ? environment.moveFile(current, target)
-                                                 : FileMover::move(current, target, &isMoveCancelled);
+        // The target is stored with the record before the file is touched: a program ended
+        // during the move finishes or undoes it at the next start by what is on disk.
+        auto result = recordMoveTarget(download, target.getFullPathName());
+        if (result.wasOk())
+        {
+            result = environment.moveFile ? environment.moveFile(current, target)
+                                          : FileMover::move(current, target, &isMoveCancelled);
+            if (result.failed())
+                recordMoveTarget(download, {});
+        }
         DestinationReservations::release(target, &download);
         // A name taken meanwhile is tried again under the next free one; any other failure ends
         // the move with the file where it was.
@@ -729,6 +756,17 @@ juce::Result Manager::moveFileOf(Download& download, const juce::File& current, 
             return result;
     }
     return juce::Result::fail("no free name for " + target.getFullPathName());
+}
+
+juce::Result Manager::recordMoveTarget(Download& download, const juce::String& target)
+{
+    {
+        const juce::ScopedLock infoLock(download.infoLock);
+        download.info.moveTarget = target;
+    }
+    if (rowWriter.write({ rowWriter.copyOf(download) }))
+        return juce::Result::ok();
+    return juce::Result::fail("the move could not be stored");
 }
 
 bool Manager::isMoveCancelled()
@@ -1009,10 +1047,20 @@ bool Manager::deleteQueue(int queueId)
 void Manager::saveOrder()
 {
     markChanged();
-    const juce::ScopedLock scopedLock(lock);
     juce::StringArray ids;
-    for (auto* download : downloads)
-        ids.add(download->getInfo().id);
+    std::uint64_t sequence = 0;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        for (auto* download : downloads)
+            ids.add(idOf(*download));
+        sequence = ++ordersTaken;
+    }
+    // Written outside the manager lock (unless the caller holds it), so that the views never wait
+    // for the disk; an order taken earlier never overwrites a later one.
+    const std::lock_guard<std::mutex> guard(orderWriteLock);
+    if (sequence < lastOrderWritten)
+        return;
+    lastOrderWritten = sequence;
     Settings::set(orderKey, ids.joinIntoString(","), false);
 }
 
@@ -1409,7 +1457,8 @@ void Manager::carryOutResets()
                 later.add(id);
                 continue;
             }
-            download->reset();
+            // Stored below, outside the lock that the views poll under.
+            download->clearProgress();
         }
         saveDownload(download);
     }
@@ -1485,8 +1534,8 @@ void Manager::carryOutRemovals()
     // order that name no row (skipped), never removed downloads back at the end of the list.
     const auto undeleted = rowWriter.deleteRetiredRows(removedIds);
     removed.clear();
-    const juce::ScopedLock scopedLock(lock);
     saveOrderLogged();
+    const juce::ScopedLock scopedLock(lock);
     keepForLaterDelete(undeleted);
 }
 

@@ -17,6 +17,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -168,9 +169,11 @@ public:
     // stopped first and not moved when it does not stop in time. An existing file is never
     // replaced: the moved file takes the first free name with "_1", "_2", ... instead. A
     // download whose file does not exist yet only gets the new destination. A failed move
-    // leaves the file and the record as they were. A move asked for while another move of the
-    // same download is under way follows it. False (and done is never called) for an unknown id
-    // or an empty path.
+    // leaves the file and the record as they were (a source that cannot be removed fails it too).
+    // The target is stored with the record before the file is touched, so that init finishes or
+    // undoes a move the program did not see to its end. A move asked for while another move of
+    // the same download is under way follows it. False (and done is never called) for an unknown
+    // id or an empty path.
     using MoveDone = std::function<void(const juce::Result& result)>;
     bool moveDownloadTo(const juce::String& id, const juce::String& path, MoveDone done = {});
 
@@ -317,6 +320,8 @@ private:
     void removeListed(bool onlyFinished);
     juce::Result carryOutMove(const juce::String& id, const juce::String& path);
     juce::Result moveFileOf(Download& download, const juce::File& current, juce::File& target);
+    juce::Result recordMoveTarget(Download& download, const juce::String& target);
+    bool settleInterruptedMove(DownloadInfo& record);
     static bool isMoveCancelled();
     void wire(Download& download);
     int resolveQueueId(int queueId);
@@ -366,6 +371,9 @@ private:
     DownloadRowWriter rowWriter;
     std::shared_ptr<ListenerRegistry> listeners;
 
+    std::mutex orderWriteLock;
+    std::uint64_t lastOrderWritten = 0; // guarded by orderWriteLock
+
     // Guarded by lock.
     juce::OwnedArray<Download> downloads;
     std::unordered_map<juce::String, Download*> byId; // every listed download by its id
@@ -373,6 +381,7 @@ private:
     PendingIds pendingDeletes;
     juce::StringArray unfinishedRowDeletes; // removed downloads whose row is still to be deleted
     juce::StringArray heldForMove;          // once per move asked for and not done: not started
+    std::uint64_t ordersTaken = 0;          // copies of the order taken for saving
     std::map<int, std::unique_ptr<Queue>> queues;
     bool updateCheckRequested = true;
     bool updateCheckManual = false;

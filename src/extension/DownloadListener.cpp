@@ -106,8 +106,13 @@ DownloadListener::DownloadListener(Options optionsToUse)
 {
     server = std::make_unique<LocalHttpServer>(
         serverConfig(options.port),
-        [this](const HttpRequest& request, std::string& rawReply) { handleRequest(rawReply, request); },
+        [this](const HttpRequest& request, std::string& rawReply) {
+            servingForServer = true;
+            handleRequest(rawReply, request);
+            servingForServer = false;
+        },
         [](const std::string& message) { writeLog(Utf8Text::fromBytes(message)); });
+    answerWaiter = std::make_unique<BrowserAnswerWaiter>(options.storeTimeout);
 }
 
 DownloadListener::Options DownloadListener::withDefaults(Options given)
@@ -133,6 +138,7 @@ DownloadListener::~DownloadListener()
         // The thread uses this object: it cannot be left running behind a destroyed one.
         waitForThreadToExit(-1);
     }
+    answerWaiter.reset(); // the requests still waiting for the window are left to the browser
 
     clearSingletonInstance();
 }
@@ -303,7 +309,24 @@ bool DownloadListener::postToMessageListeners(const DownloadRequest& request)
     if (! waitsUntilStored())
         return true;
     writeLog("Waiting until the window has stored the link");
-    const bool stored = answer->waitForAnswer(options.storeTimeout, [this] { return threadShouldExit(); });
+    if (! servingForServer)
+        return waitForStore(*answer);
+
+    // Answered once the window has stored the link; meanwhile the next request is served.
+    auto reply = server->replyLater();
+    answerWaiter->add(answer, [reply](bool stored) {
+        if (! stored)
+            writeLog("The link was not stored; the browser keeps the download");
+        std::string rawReply;
+        sendJson(rawReply, stored ? takenJson : notTakenJson);
+        reply(std::move(rawReply));
+    });
+    return true;
+}
+
+bool DownloadListener::waitForStore(BrowserAnswer& answer)
+{
+    const bool stored = answer.waitForAnswer(options.storeTimeout, [this] { return threadShouldExit(); });
     if (! stored)
         writeLog("The link was not stored; the browser keeps the download");
     return stored;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BrowserAnswerWaiter.h"
 #include "DownloadRequest.h"
 #include "HeldModifierKeys.h"
 #include "HttpRequest.h"
@@ -25,7 +26,8 @@
 // browser keeps its own download whenever this program does not take it over. While links are
 // added without a dialog (add_downloads_using_defaults), the browser lets go of a download for
 // good, so the reply waits until the window has stored the link (see BrowserAnswer): success
-// only when it was stored. A request with
+// only when it was stored. Such a reply is given later (BrowserAnswerWaiter) while the next
+// request is served, so the links of a burst reach the window together. A request with
 // another method than POST, or over the size limits, gets no reply and its connection closes.
 class DownloadListener : public juce::Thread
 {
@@ -92,9 +94,14 @@ private:
     bool readDownloadRequest(const std::string& body, DownloadRequest& request);
     bool postToMessageListeners(const DownloadRequest& request);
     bool waitsUntilStored();
+    // For a caller other than the server (its reply cannot be given later): waits here.
+    bool waitForStore(BrowserAnswer& answer);
 
     const Options options;
     std::unique_ptr<LocalHttpServer> server;
+    // Declared after the server: it goes first, and its replies never reach a destroyed one.
+    std::unique_ptr<BrowserAnswerWaiter> answerWaiter;
+    bool servingForServer = false; // the listener thread's own: handleRequest runs for the server
     juce::WaitableEvent listeningOrEnded { true };
 
     JUCE_DECLARE_NON_COPYABLE(DownloadListener)

@@ -96,15 +96,25 @@ void LocalHttpConnection::parsePending()
 void LocalHttpConnection::serve(const HttpRequest& request)
 {
     phase = Phase::reply;
-    reply = server.handle(request);
+    bool deferred = false;
+    auto rawReply = server.handle(request, shared_from_this(), deferred);
+    // Also bounds the wait for a reply given later.
+    armDeadline(server.getConfig().contentTimeout);
+    if (! deferred)
+        sendReply(std::move(rawReply));
+}
 
-    if (reply.empty())
+void LocalHttpConnection::sendReply(std::string rawReply)
+{
+    if (closed || phase != Phase::reply || ! reply.empty())
+        return;
+    if (rawReply.empty())
     {
         close();
         return;
     }
 
-    armDeadline(server.getConfig().contentTimeout);
+    reply = std::move(rawReply);
     asio::async_write(socket, asio::buffer(reply),
         [self = shared_from_this()](const asio::error_code& error, std::size_t) {
             self->onReplyWritten(error);

@@ -28,6 +28,9 @@ public:
     /** Closes the socket and leaves the server's list; pending operations end aborted. */
     void close();
 
+    /** Writes the reply of the request being answered; an empty one closes the connection. */
+    void sendReply(std::string rawReply);
+
     /** True while the connection waits for a request's head or body (not while it is answered). */
     bool isWaitingForRequest() const { return ! closed && phase != Phase::reply; }
 

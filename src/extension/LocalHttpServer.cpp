@@ -21,12 +21,18 @@ LocalHttpServer::LocalHttpServer(Config configToUse, Handler handlerToUse, Refus
       handler(std::move(handlerToUse)),
       refusalLog(std::move(refusalLogToUse)),
       acceptor(io),
-      acceptRetryTimer(io)
+      acceptRetryTimer(io),
+      loopAccess(std::make_shared<LoopAccess>())
 {
+    loopAccess->io = &io;
 }
 
 LocalHttpServer::~LocalHttpServer()
 {
+    {
+        const std::lock_guard<std::mutex> guard(loopAccess->mutex);
+        loopAccess->io = nullptr;
+    }
     // The loop has returned by now, so nothing else touches the connections.
     for (const auto& connection : std::set<std::shared_ptr<LocalHttpConnection>>(connections))
         connection->close();
@@ -150,9 +156,12 @@ void LocalHttpServer::acceptAfterPause()
     });
 }
 
-std::string LocalHttpServer::handle(const HttpRequest& request)
+std::string LocalHttpServer::handle(const HttpRequest& request, const std::shared_ptr<LocalHttpConnection>& connection,
+                                    bool& deferred)
 {
     std::string reply;
+    serving = connection;
+    servingDeferred = false;
     try
     {
         if (handler)
@@ -168,7 +177,24 @@ std::string LocalHttpServer::handle(const HttpRequest& request)
         reportRefusal("Request handler failed");
         reply.clear();
     }
+    serving.reset();
+    deferred = servingDeferred;
     return reply;
+}
+
+LocalHttpServer::LaterReply LocalHttpServer::replyLater()
+{
+    servingDeferred = true;
+    return [access = loopAccess, connection = serving](std::string rawReply) {
+        const std::lock_guard<std::mutex> guard(access->mutex);
+        if (access->io == nullptr)
+            return;
+        // The socket belongs to the loop's thread: the reply is written there.
+        asio::post(*access->io, [connection, rawReply = std::move(rawReply)]() mutable {
+            if (auto open = connection.lock())
+                open->sendReply(std::move(rawReply));
+        });
+    };
 }
 
 void LocalHttpServer::forget(const std::shared_ptr<LocalHttpConnection>& connection)

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <set>
 #include <string>
 
@@ -24,6 +25,9 @@ class LocalHttpConnection;
 
     The handler writes the whole raw reply, status line and headers included;
     leaving it empty (or throwing) closes the connection without a reply. A
+    handler whose answer is not known yet takes a LaterReply (replyLater())
+    instead and serves the next request at once; the connection waits for the
+    reply under the reply deadline. A
     request whose method is not Config::handledMethod gets no reply and its
     connection is closed. After a reply, a keep-alive connection may carry the
     next request.
@@ -57,6 +61,10 @@ public:
 
     using Handler = std::function<void(const HttpRequest& request, std::string& rawReply)>;
 
+    /** Gives the reply of one request, from any thread, at most once; an empty one closes the
+        connection. Does nothing once the connection closed or the server was destroyed. */
+    using LaterReply = std::function<void(std::string rawReply)>;
+
     /** Told why a connection was closed without serving its request (oversized, malformed, too slow, ...). */
     using RefusalLog = std::function<void(const std::string& message)>;
 
@@ -83,6 +91,10 @@ public:
 
     const Config& getConfig() const { return config; }
 
+    /** Only from inside the handler: the request being handled is answered later, through the
+        returned function; what the handler writes into rawReply is not sent. */
+    LaterReply replyLater();
+
 private:
     friend class LocalHttpConnection;
 
@@ -92,8 +104,10 @@ private:
     void closeEverything();
     bool makeRoom();
 
-    /** Runs the handler; an empty result means the connection closes without a reply. */
-    std::string handle(const HttpRequest& request);
+    /** Runs the handler; an empty result means the connection closes without a reply, and
+        deferred that the handler took a LaterReply. */
+    std::string handle(const HttpRequest& request, const std::shared_ptr<LocalHttpConnection>& connection,
+                       bool& deferred);
     void forget(const std::shared_ptr<LocalHttpConnection>& connection);
     void reportRefusal(const std::string& message);
 
@@ -107,6 +121,17 @@ private:
     asio::ip::tcp::acceptor acceptor;
     asio::steady_timer acceptRetryTimer;
     std::set<std::shared_ptr<LocalHttpConnection>> connections;
+
+    // What a LaterReply needs of the loop; cut off when the server is destroyed.
+    struct LoopAccess
+    {
+        std::mutex mutex;
+        asio::io_context* io = nullptr;
+    };
+    std::shared_ptr<LoopAccess> loopAccess;
+    // Set only while the handler runs.
+    std::weak_ptr<LocalHttpConnection> serving;
+    bool servingDeferred = false;
 
     std::atomic<bool> stopRequested { false };
     std::atomic<std::uint16_t> boundPort { 0 };

@@ -60,6 +60,7 @@ void DownloadInfo::copyFromSource(const DownloadInfo& other)
     schedule = other.schedule;
     validator = other.validator;
     suggestedName = other.suggestedName;
+    moveTarget = other.moveTarget;
 }
 
 bool DownloadInfo::hasSameValuesAs(const DownloadInfo& other) const
@@ -73,7 +74,7 @@ bool DownloadInfo::hasSameValuesAs(const DownloadInfo& other) const
            && original == other.original && destination == other.destination && referer == other.referer
            && username == other.username && password == other.password && schedule == other.schedule
            && validator == other.validator && suggestedName == other.suggestedName
-           && headers == other.headers;
+           && moveTarget == other.moveTarget && headers == other.headers;
 }
 
 void DownloadInfo::setFailure(int newError, int newHttpErrorCode, int cause) noexcept

@@ -144,4 +144,7 @@ public:
     // The file name the browser gave with the link; empty when none. It names the file when the
     // server gives no name of its own, whatever address the link redirects to.
     juce::String suggestedName;
+    // Where a move of the file is under way to; empty when none. Stored before the file is
+    // touched, so that a program ended during the move finds the file by what is on disk.
+    juce::String moveTarget;
 };

@@ -67,9 +67,13 @@ KelComponent::KelComponent(Services servicesToUse)
     searchBox.setFont(searchBox.getFont().boldened());
     searchBox.placeholderText = tr("Search_Downloads");
 
-    // A link already on the clipboard at start-up was copied before; it is not announced.
+    // A link already on the clipboard at start-up was copied before; it is not announced. With
+    // watching off the clipboard's owner is asked nothing: a copy made later is new anyway.
     seenClipboardChange = services.clipboard.getChangeCount();
-    readClipboard();
+    if (Settings::getInt("monitor_clipboard_for_links") != 0)
+        readClipboard();
+    else
+        clipboardBaselineTaken = true;
 
     startTimer(tickMilliseconds);
     setGridMode(Settings::getInt("grid_mode") == 1);

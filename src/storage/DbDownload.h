@@ -29,4 +29,5 @@ struct DbDownload
     std::string validator;
     std::string suggestedName;
     int failureCause = 0;
+    std::string moveTarget;
 };

@@ -80,6 +80,7 @@ void fillFromRow(const Db& db, const DbDownload& row, const juce::String& header
     info.validator = textOf(row.validator);
     info.suggestedName = textOf(row.suggestedName);
     info.failureCause = row.failureCause;
+    info.moveTarget = textOf(row.moveTarget);
 }
 
 QueueInfo queueFromRow(const DbQueue& row)
@@ -144,6 +145,7 @@ DbDownload Db::plainDownloadRow(const DownloadInfo& info)
     row.validator = info.validator.toStdString();
     row.suggestedName = info.suggestedName.toStdString();
     row.failureCause = info.failureCause;
+    row.moveTarget = info.moveTarget.toStdString();
     return row;
 }
 

@@ -28,6 +28,7 @@ const SqlTable<DbDownload>& DbSchema::table<DbDownload>()
         C("validator", &DbDownload::validator).defaultValue("''"),
         C("suggestedName", &DbDownload::suggestedName).defaultValue("''"),
         C("failureCause", &DbDownload::failureCause).defaultValue("0"),
+        C("moveTarget", &DbDownload::moveTarget).defaultValue("''"),
     });
     return downloads;
 }

@@ -483,3 +483,58 @@ TEST_F(DownloadTest, ProgressCountsOnlyDurableBytesAndTransfersNeverWaitForTheDi
     for (const auto& saved : saver.getSaved())
         EXPECT_TRUE(countsMatchDisk(saved));
 }
+
+namespace
+{
+// Stores records like a database on a stalled disk: the first store of a probed record waits
+// until the test lets it go (or a bound that only ends a hang).
+class StalledSaver final : public DownloadSaver, public Download::Listener
+{
+public:
+    void saveDownload(Download* download) override
+    {
+        const auto copy = download->getInfo();
+        if (copy.needsInfo || stalledOnce.exchange(true))
+            return;
+        stalled.signal();
+        letGo.wait(10000);
+        stalling = false;
+    }
+
+    void onDownloadComplete(Download*) override { ended.signal(); }
+
+    juce::WaitableEvent stalled;
+    juce::WaitableEvent letGo;
+    juce::WaitableEvent ended;
+    std::atomic<bool> stalling { true };
+
+private:
+    std::atomic<bool> stalledOnce { false };
+};
+}
+
+TEST_F(DownloadTest, StatusReadsNeverWaitForARecordBeingStored)
+{
+    server.serveFile("/stalled.bin", patternFile(100000));
+    StalledSaver stalledSaver;
+    Download::Environment environment;
+    environment.saver = &stalledSaver;
+    environment.settings = &settings;
+    environment.timing = fastDownloadTiming();
+    Download download(probedRecord(server.url("/stalled.bin")), environment);
+    download.addListener(&stalledSaver);
+
+    download.startThread();
+    ASSERT_TRUE(stalledSaver.stalled.wait(20000));
+    // What the view tick reads of a download, while its probed record is on its way to disk.
+    const auto info = download.getInfo();
+    download.getDownloadRate();
+    download.isFinished();
+    EXPECT_TRUE(stalledSaver.stalling) << "a status read waited for the store";
+    EXPECT_EQ(info.destination, folder().getChildFile("stalled.bin").getFullPathName());
+
+    stalledSaver.letGo.signal();
+    ASSERT_TRUE(stalledSaver.ended.wait(20000));
+    download.waitForThreadToExit(5000);
+    EXPECT_TRUE(BytePattern::fileMatches(download.getInfo().destination.toStdString(), 100000));
+}

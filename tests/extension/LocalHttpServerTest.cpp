@@ -518,3 +518,52 @@ TEST(LocalHttpServer, StopRacingTheStartOfTheLoopStillEndsIt)
         loop.join(); // hangs here if a stop could be lost
     }
 }
+
+TEST(LocalHttpServer, AReplyGivenLaterHoldsUpNoOtherRequest)
+{
+    RunningServer* running = nullptr;
+    std::mutex heldMutex;
+    std::vector<LocalHttpServer::LaterReply> held;
+    const auto heldCount = [&] {
+        std::lock_guard<std::mutex> lock(heldMutex);
+        return held.size();
+    };
+    RunningServer server(testConfig(), [&](const HttpRequest& request) -> std::string {
+        if (request.body != "later")
+            return takenReply;
+        std::lock_guard<std::mutex> lock(heldMutex);
+        held.push_back(running->get().replyLater());
+        return "not sent";
+    });
+    running = &server;
+
+    auto waiting = server.connect();
+    ASSERT_TRUE(waiting->send(post("later")));
+    const auto start = std::chrono::steady_clock::now();
+    while (heldCount() == 0 && since(start) < patience)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(heldCount(), 1u);
+
+    // The next request is served while the first waits for its reply.
+    auto prompt = server.connect();
+    ASSERT_TRUE(prompt->send(post("now")));
+    EXPECT_EQ(prompt->receive(takenReply.size(), patience).bytes, takenReply);
+    EXPECT_EQ(waiting->receive(1, 100ms).bytes, "") << "what the handler wrote is not sent";
+
+    // Given from another thread, the reply arrives, and the connection carries the next request.
+    const std::string laterReply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+    std::thread([&] { held[0](laterReply); }).join();
+    EXPECT_EQ(waiting->receive(laterReply.size(), patience).bytes, laterReply);
+    ASSERT_TRUE(waiting->send(post("now")));
+    EXPECT_EQ(waiting->receive(takenReply.size(), patience).bytes, takenReply);
+
+    // An empty later reply closes its connection; one given after the server is gone does nothing.
+    ASSERT_TRUE(waiting->send(post("later")));
+    while (heldCount() == 1 && since(start) < patience)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_EQ(heldCount(), 2u);
+    held[1]({});
+    expectClosedWithoutReply(*waiting);
+    server.destroy();
+    held[1](laterReply);
+}

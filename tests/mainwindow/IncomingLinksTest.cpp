@@ -9,7 +9,9 @@
 #include "DbStorage.h"
 #include "LogCapture.h"
 
+#include <algorithm>
 #include <future>
+#include <iostream>
 
 namespace
 {
@@ -19,6 +21,41 @@ DownloadRequest requestWith(std::initializer_list<DownloadRequest::Link> links)
     for (const auto& link : links)
         request.links.add(link);
     return request;
+}
+
+// From here on, every store of the download order is counted (in the same transaction as the
+// store): one per batch of added links.
+void countOrderWrites()
+{
+    const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+    auto connection = DbStorage(Db::getDatabaseFile()).open();
+    connection.execute("CREATE TABLE order_writes (n INTEGER)");
+    for (const char* event : { "INSERT", "UPDATE" })
+        connection.execute(std::string("CREATE TRIGGER count_order_") + event + " AFTER " + event
+                           + " ON settings WHEN NEW.key = 'download_order' BEGIN INSERT INTO order_writes VALUES (1); END");
+}
+
+long long orderWrites()
+{
+    const juce::ScopedLock databaseLock(Db::getInstance()->lock);
+    auto connection = DbStorage(Db::getDatabaseFile()).open();
+    auto statement = connection.prepare("SELECT COUNT(*) FROM order_writes");
+    long long count = 0;
+    if (statement.step())
+        statement.read(0, count);
+    return count;
+}
+
+// A listener on a free port that takes every link and has it added without a dialog.
+DownloadListener::Options takingWithDefaults()
+{
+    DownloadListener::Options options;
+    options.port = 0;
+    options.heldKeys = std::make_shared<FakeHeldModifierKeys>();
+    options.readSetting = [](const juce::String& name) {
+        return name == "intercept_mode" || name == "add_downloads_using_defaults" ? juce::String("1") : juce::String();
+    };
+    return options;
 }
 
 DownloadRequest::Link makeLink(const juce::String& url, const juce::String& filename = {})
@@ -279,12 +316,7 @@ TEST_F(IncomingLinks, TheBrowserHearsOfALinkAddedWithoutADialogOnlyOnceItIsStore
         return false;
     };
 
-    DownloadListener::Options options;
-    options.port = 0;
-    options.heldKeys = std::make_shared<FakeHeldModifierKeys>();
-    options.readSetting = [](const juce::String& name) {
-        return name == "intercept_mode" || name == "add_downloads_using_defaults" ? juce::String("1") : juce::String();
-    };
+    const auto options = takingWithDefaults();
     auto listenerOwner = std::make_unique<DownloadListener>(options);
     auto& listener = *listenerOwner;
     HoldingWindow holding;
@@ -325,23 +357,7 @@ TEST_F(IncomingLinks, TheBrowserHearsOfALinkAddedWithoutADialogOnlyOnceItIsStore
 TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
 {
     auto& main = makeComponent();
-    {
-        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
-        auto connection = DbStorage(Db::getDatabaseFile()).open();
-        connection.execute("CREATE TABLE order_writes (n INTEGER)");
-        for (const char* event : { "INSERT", "UPDATE" })
-            connection.execute(std::string("CREATE TRIGGER count_order_") + event + " AFTER " + event
-                               + " ON settings WHEN NEW.key = 'download_order' BEGIN INSERT INTO order_writes VALUES (1); END");
-    }
-    const auto orderWrites = [] {
-        const juce::ScopedLock databaseLock(Db::getInstance()->lock);
-        auto connection = DbStorage(Db::getDatabaseFile()).open();
-        auto statement = connection.prepare("SELECT COUNT(*) FROM order_writes");
-        long long count = 0;
-        if (statement.step())
-            statement.read(0, count);
-        return count;
-    };
+    countOrderWrites();
 
     std::vector<std::shared_ptr<BrowserAnswer>> answers;
     for (const char* url : { "http://a.example/1.bin", "http://a.example/2.bin", "http://a.example/3.bin" })
@@ -376,4 +392,125 @@ TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
     main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/late.bin") }), late));
     ASSERT_TRUE(waitUntil([&] { return log.getLines().joinIntoString("\n").contains("left to the browser"); }, 20000));
     EXPECT_FALSE(sources().contains("http://a.example/late.bin"));
+}
+
+namespace
+{
+// The database file's change counter: one more for every transaction that changed it.
+juce::uint32 databaseChangeCounter()
+{
+    juce::MemoryBlock header;
+    juce::FileInputStream(Db::getDatabaseFile()).readIntoMemoryBlock(header, 28);
+    const auto* bytes = static_cast<const juce::uint8*>(header.getData());
+    return header.getSize() < 28 ? 0u : juce::ByteOrder::bigEndianInt(bytes + 24);
+}
+
+struct BurstFigures
+{
+    juce::uint32 transactions = 0; // of the whole program meanwhile
+    long long batches = 0;
+    int taken = 0;
+    std::vector<double> answerSeconds; // from the send, in order of arrival
+};
+}
+
+// Requests sent at once by a browser, each answered only once its link is stored: the listener
+// must not hold one request while the window stores another, so that the links arrive together
+// and are stored in one batch.
+TEST_F(IncomingLinks, SimultaneousBrowserLinksAreStoredInOneBatchAndAnsweredTogether)
+{
+    auto& main = makeComponent();
+    const auto options = takingWithDefaults();
+    auto listener = std::make_unique<DownloadListener>(options);
+    listener->messageListeners.add(&main);
+    listener->startThread();
+    ASSERT_TRUE(listener->waitUntilListening(5000));
+    const int port = listener->getListeningPort();
+
+    const auto sendBurst = [&](int count, const juce::String& tag) {
+        BurstFigures figures;
+        const auto listedBefore = downloads().size();
+        const auto counterBefore = databaseChangeCounter();
+        const auto batchesBefore = orderWrites();
+        const auto start = std::chrono::steady_clock::now();
+        const auto secondsSince = [start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
+        // Every connection is open before the first request goes, and the requests go out
+        // together from this thread: the listener sees them at the same moment, however slowly
+        // a loaded machine would start as many client threads.
+        std::vector<std::unique_ptr<juce::StreamingSocket>> sockets;
+        for (int index = 0; index < count; ++index)
+        {
+            sockets.push_back(std::make_unique<juce::StreamingSocket>());
+            EXPECT_TRUE(sockets.back()->connect("127.0.0.1", port, 5000));
+        }
+        for (int index = 0; index < count; ++index)
+        {
+            const auto body = R"({"links":[{"url":"http://127.0.0.1:9/)" + tag.toStdString() + "-"
+                            + std::to_string(index) + R"(.bin"}]})";
+            const auto request = "POST / HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(port)
+                               + "\r\nContent-Type: application/json\r\nContent-Length: "
+                               + std::to_string(body.size()) + "\r\n\r\n" + body;
+            sockets[(size_t) index]->write(request.data(), (int) request.size());
+        }
+        std::vector<std::string> replies((size_t) count);
+        std::vector<bool> done((size_t) count, false);
+        int answered = 0;
+        const auto deadline = juce::Time::getMillisecondCounter() + 60000;
+        while (answered < count && juce::Time::getMillisecondCounter() < deadline)
+        {
+            pump(1);
+            for (size_t index = 0; index < sockets.size(); ++index)
+            {
+                if (done[index] || sockets[index]->waitUntilReady(true, 0) != 1)
+                    continue;
+                char buffer[1024];
+                const int got = sockets[index]->read(buffer, sizeof(buffer), false);
+                if (got > 0)
+                    replies[index].append(buffer, (size_t) got);
+                if (got <= 0 || replies[index].find('}') != std::string::npos)
+                {
+                    done[index] = true;
+                    ++answered;
+                    figures.answerSeconds.push_back(secondsSince());
+                    figures.taken += replies[index].find("true") != std::string::npos ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_EQ(answered, count);
+        if (figures.answerSeconds.empty())
+            return figures;
+        std::sort(figures.answerSeconds.begin(), figures.answerSeconds.end());
+        figures.transactions = databaseChangeCounter() - counterBefore;
+        figures.batches = orderWrites() - batchesBefore;
+        std::cout << count << " simultaneous requests: " << figures.transactions << " transactions in "
+                  << figures.batches << " batch(es), answers median "
+                  << figures.answerSeconds[figures.answerSeconds.size() / 2] << " s, first "
+                  << figures.answerSeconds.front() << " s, last " << figures.answerSeconds.back() << " s" << std::endl;
+        EXPECT_EQ(downloads().size(), listedBefore + (size_t) figures.taken);
+        return figures;
+    };
+
+    // One batch stores the rows and the order, a transaction each, for one link as for many.
+    // (The change counter also counts whatever else the program stores meanwhile, so the
+    // batches are counted by their order writes.)
+    countOrderWrites();
+    const auto one = sendBurst(1, "one");
+    EXPECT_EQ(one.taken, 1);
+    EXPECT_EQ(one.batches, 1);
+    const auto figures = sendBurst(20, "burst");
+    EXPECT_EQ(figures.taken, 20);
+    EXPECT_EQ(downloads().size(), 21u);
+    // A request that waits for its store once held up the next one, so each link was a batch of
+    // its own. Now they arrive together: one batch where the message thread is quick, a few
+    // where a loaded machine spreads their arrival beyond the window's gathering time.
+    EXPECT_LT(figures.batches, 10) << "each request waited for the store of the one before";
+
+    // Further sizes for measuring, e.g. KEL_BROWSER_BURSTS=200.
+    for (const auto& size : juce::StringArray::fromTokens(juce::SystemStats::getEnvironmentVariable("KEL_BROWSER_BURSTS", {}), ",", {}))
+        sendBurst(size.getIntValue(), "measured-" + size);
+
+    listener->messageListeners.removeAllInstancesOf(&main);
+    listener.reset();
 }

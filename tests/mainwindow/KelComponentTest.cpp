@@ -205,6 +205,24 @@ TEST_F(MainComponent, ClipboardWatchAnnouncesEachNewLinkOnce)
     EXPECT_EQ(toasts.shown.size(), 3u) << "a link copied while off is announced when switched on";
 }
 
+TEST_F(MainComponent, WithWatchingOffTheClipboardIsNotReadAtStart)
+{
+    setSetting("monitor_clipboard_for_links", "0");
+    clipboard.setText("https://example.invalid/before.zip");
+    const int readsBefore = clipboard.getNumReads();
+    auto& main = makeComponent();
+    main.timerCallback();
+    EXPECT_EQ(clipboard.getNumReads(), readsBefore) << "the clipboard's owner was asked for its text";
+
+    // Switched on later: what was there before is not news, a link copied afterwards is.
+    setSetting("monitor_clipboard_for_links", "1");
+    main.timerCallback();
+    EXPECT_TRUE(toasts.shown.empty());
+    clipboard.setText("https://example.invalid/after.zip");
+    main.timerCallback();
+    EXPECT_EQ(toasts.shown.size(), 1u);
+}
+
 TEST_F(MainComponent, TheClipboardIsReadOnlyAfterACopyAndOneReadAtATime)
 {
     auto& main = makeComponent();

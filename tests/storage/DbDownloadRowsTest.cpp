@@ -22,7 +22,7 @@ auto fields(const DownloadInfo& d)
     return std::make_tuple(d.id, d.source, d.original, d.destination, d.referer, d.username, d.password,
                            d.headers, d.queueId, d.downloadOrder, d.length, d.chunkSize, d.chunks, d.paused,
                            d.canResume, d.needsInfo, d.error, d.httpErrorCode, d.maxDownloadRate, d.schedule,
-                           d.validator, d.suggestedName, d.failureCause);
+                           d.validator, d.suggestedName, d.failureCause, d.moveTarget);
 }
 
 // Every field distinct from its neighbours and from the empty record, so a swapped or dropped
@@ -54,6 +54,7 @@ DownloadInfo fullRecord(const juce::String& id)
     info.validator = utf8("\"etag-\xc3\xa9,1\"");
     info.suggestedName = utf8("r\xc3\xa9sum\xc3\xa9.pdf");
     info.failureCause = 4;
+    info.moveTarget = utf8("/media/usb/it's \xe2\x82\xac.zip");
     return info;
 }
 

@@ -19,7 +19,7 @@ const std::vector<std::string> downloadColumns = {
     "paused|INTEGER|1|none|0",   "queueId|INTEGER|1|1|0",       "downloadOrder|INTEGER|1|0|0",
     "error|INTEGER|1|0|0",       "needsInfo|INTEGER|1|0|0",     "httpErrorCode|INTEGER|1|0|0",
     "maxDownloadRate|INTEGER|1|-1|0", "schedule|TEXT|1|none|0", "validator|TEXT|1|''|0",
-    "suggestedName|TEXT|1|''|0", "failureCause|INTEGER|1|0|0",
+    "suggestedName|TEXT|1|''|0", "failureCause|INTEGER|1|0|0", "moveTarget|TEXT|1|''|0",
 };
 
 // The downloads table as an older version made it: without the seven columns that have defaults.
@@ -214,6 +214,7 @@ TEST_F(DbSchemaSyncTest, OldTablesGainDefaultedColumnsAndKeepTheirRows)
     EXPECT_EQ(d.validator, "") << "a row from before validators were kept resumes as it did";
     EXPECT_EQ(d.suggestedName, "");
     EXPECT_EQ(d.failureCause, 0) << "a failed row from before causes were kept shows its HTTP text";
+    EXPECT_EQ(d.moveTarget, "") << "a row from before moves were recorded has none under way";
 
     const auto queues = Db::getInstance()->db().getAll<DbQueue>();
     ASSERT_EQ(queues.size(), 1u);

@@ -10,7 +10,8 @@ auto fields(const DbDownload& d)
 {
     return std::tie(d.id, d.source, d.original, d.destination, d.referer, d.username, d.password, d.headers,
                     d.queueId, d.downloadOrder, d.length, d.chunkSize, d.chunks, d.paused, d.canResume, d.error,
-                    d.needsInfo, d.httpErrorCode, d.maxDownloadRate, d.schedule, d.validator, d.suggestedName, d.failureCause);
+                    d.needsInfo, d.httpErrorCode, d.maxDownloadRate, d.schedule, d.validator, d.suggestedName,
+                    d.failureCause, d.moveTarget);
 }
 
 auto fields(const DbQueue& q)
@@ -25,7 +26,7 @@ DbDownload sampleDownload(const std::string& id)
     return { id, "http://example.com/a?b=1", "http://example.com/a", "/home/u/Downloads/a.bin", "http://ref/",
              "40.user", "40.pass", "40.headers", 3, 4, 9'000'000'000LL, 3'000'000'000LL, "1,2,3", true, true, 2,
              true, 404, 131072, "1,0,0,0,0,0,0,540,1020,1", "\"etag-1\"",
-             "browser name.bin", 5 };
+             "browser name.bin", 5, "/mnt/other/a.bin" };
 }
 
 bool lockIsFreeForOtherThreads(Db& db)
