@@ -202,7 +202,9 @@ TEST(FileMoverTest, AnInterruptedMoveIsFinishedOrUndoneByWhatIsOnDisk)
         const auto place = [](const juce::File& file, const char* text) {
             file.deleteFile();
             if (text != nullptr)
+            {
                 ASSERT_TRUE(file.replaceWithText(text));
+            }
         };
         place(source, c.atSource);
         place(temporary, c.atTemporary);

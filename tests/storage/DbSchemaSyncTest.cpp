@@ -165,7 +165,7 @@ TEST_F(DbSchemaSyncTest, SecondInitKeepsEveryRowAndLoadsSettingsAsStored)
     Db::init();
     const auto storage = Db::getInstance()->db();
     storage.replace(DbDownload { "d1", "http://a/", "http://a/", "/tmp/a", "", "", "", "", 1, 0, 10, 5, "10", false,
-                                 true, 0, false, 0, -1, "", "", "", 0 });
+                                 true, 0, false, 0, -1, "", "", "", 0, "" });
     storage.insert(DbQueue { 0, "<main>", false, -1, "", false, "" });
     storage.replace(DbLogin { "u", "p", "example.com" });
     storage.replace(DbSetting { "proxy_password", "40.ciphertext" });
