@@ -23,23 +23,23 @@ void UserInput::moveTo(juce::Point<int> screenPosition)
     XFlush(display);
 }
 
-void UserInput::pressAt(juce::Point<int> screenPosition, unsigned int button)
+void UserInput::pressAt(juce::Point<int> screenPosition)
 {
     XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
-    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
     XFlush(display);
 }
 
-void UserInput::release(unsigned int button)
+void UserInput::release()
 {
-    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
     XFlush(display);
 }
 
-void UserInput::clickAt(juce::Point<int> screenPosition, unsigned int button)
+void UserInput::clickAt(juce::Point<int> screenPosition)
 {
-    pressAt(screenPosition, button);
-    release(button);
+    pressAt(screenPosition);
+    release();
 }
 
 void UserInput::typeLetterA()
