@@ -6,17 +6,6 @@
 
 namespace
 {
-int hexDigitValue(juce::juce_wchar c)
-{
-    if (c >= '0' && c <= '9')
-        return static_cast<int>(c - '0');
-    if (c >= 'a' && c <= 'f')
-        return static_cast<int>(c - 'a' + 10);
-    if (c >= 'A' && c <= 'F')
-        return static_cast<int>(c - 'A' + 10);
-    return -1;
-}
-
 // The bytes of the percent-encoded text; nothing when an escape is broken or the text holds a
 // character that may not appear unescaped (anything beyond ASCII, blanks and controls).
 std::optional<std::string> percentDecode(const juce::String& text)
@@ -32,8 +21,8 @@ std::optional<std::string> percentDecode(const juce::String& text)
             bytes += static_cast<char>(c);
             continue;
         }
-        const int high = p.isEmpty() ? -1 : hexDigitValue(p.getAndAdvance());
-        const int low = p.isEmpty() ? -1 : hexDigitValue(p.getAndAdvance());
+        const int high = p.isEmpty() ? -1 : juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
+        const int low = p.isEmpty() ? -1 : juce::CharacterFunctions::getHexDigitValue(p.getAndAdvance());
         if (high < 0 || low < 0)
             return std::nullopt;
         bytes += static_cast<char>(high * 16 + low);
