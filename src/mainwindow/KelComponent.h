@@ -108,6 +108,7 @@ public:
     DownloadTable& getTableView() { return tableView; }
     KelTextEditor& getSearchBox() { return searchBox; }
     BaseDownloadList& getActiveList() { return *activeList; }
+    // Receives the browser listener's requests; the component hands it copied and dropped links.
     LinkIntake& getLinkIntake() { return linkIntake; }
     DialogComponent* getAddDownloadDialog() const { return addDownloadDialog.get(); }
     DialogComponent* getSettingsDialog() const { return settingsWindow.get(); }
