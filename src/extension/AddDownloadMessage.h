@@ -14,8 +14,17 @@
 class AddDownloadMessage : public KelMessage
 {
 public:
-    explicit AddDownloadMessage(const DownloadRequest& requestToCarry, std::shared_ptr<BrowserAnswer> answerToCarry = {})
-        : KelMessage(addDownload), request(requestToCarry), answer(std::move(answerToCarry))
+    // What the window does with the link. The listener decides it once per request, so its reply
+    // to the browser and the window's handling never follow different settings.
+    enum class Handling
+    {
+        addWithDefaults, // stored at once, as the user's defaults say; the answer waits for the store
+        openDialog       // shown in the add-download dialog
+    };
+
+    AddDownloadMessage(const DownloadRequest& requestToCarry, Handling handlingToUse,
+                       std::shared_ptr<BrowserAnswer> answerToCarry = {})
+        : KelMessage(addDownload), request(requestToCarry), handling(handlingToUse), answer(std::move(answerToCarry))
     {
     }
 
@@ -26,11 +35,15 @@ public:
     }
 
     const DownloadRequest& getRequest() const { return request; }
+    Handling getHandling() const { return handling; }
 
     // The receiver answers from now on; null when another receiver took it first, or there was none.
-    std::shared_ptr<BrowserAnswer> takeAnswer() const { return std::move(answer); }
+    // The framework hands a message to its receiver as const, though it belongs to that receiver
+    // while it is handled: a receiver that takes the answer casts the const away for this.
+    std::shared_ptr<BrowserAnswer> takeAnswer() { return std::move(answer); }
 
 private:
     const DownloadRequest request;
-    mutable std::shared_ptr<BrowserAnswer> answer;
+    const Handling handling;
+    std::shared_ptr<BrowserAnswer> answer;
 };

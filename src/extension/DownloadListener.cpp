@@ -285,6 +285,7 @@ bool DownloadListener::postToMessageListeners(const DownloadRequest& request)
         return false;
     }
 
+    const auto handling = readLinkHandling();
     const auto answer = std::make_shared<BrowserAnswer>();
     {
         // Taken on behalf of this thread, so that the wait ends when the thread is asked to stop.
@@ -302,11 +303,11 @@ bool DownloadListener::postToMessageListeners(const DownloadRequest& request)
         }
 
         for (auto* listener : messageListeners)
-            listener->postMessage(new AddDownloadMessage(request, answer));
+            listener->postMessage(new AddDownloadMessage(request, handling, answer));
     }
 
     // A dialog keeps the link on screen for the user; without one, only the stored row does.
-    if (! waitsUntilStored())
+    if (! waitsUntilStored(handling))
         return true;
     writeLog("Waiting until the window has stored the link");
     if (! servingForServer)
@@ -332,10 +333,17 @@ bool DownloadListener::waitForStore(BrowserAnswer& answer)
     return stored;
 }
 
-bool DownloadListener::waitsUntilStored()
+AddDownloadMessage::Handling DownloadListener::readLinkHandling()
+{
+    return options.readSetting("add_downloads_using_defaults").getIntValue() != 0
+               ? AddDownloadMessage::Handling::addWithDefaults
+               : AddDownloadMessage::Handling::openDialog;
+}
+
+bool DownloadListener::waitsUntilStored(AddDownloadMessage::Handling handling)
 {
     // The message thread itself (only ever in tests) could never deliver what it waits for.
-    return options.readSetting("add_downloads_using_defaults").getIntValue() != 0
+    return handling == AddDownloadMessage::Handling::addWithDefaults
            && ! juce::MessageManager::existsAndIsCurrentThread();
 }
 

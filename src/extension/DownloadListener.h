@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AddDownloadMessage.h"
 #include "BrowserAnswerWaiter.h"
 #include "DownloadRequest.h"
 #include "HeldModifierKeys.h"
@@ -93,7 +94,9 @@ private:
     bool isBypassKeyPressed();
     bool readDownloadRequest(const std::string& body, DownloadRequest& request);
     bool postToMessageListeners(const DownloadRequest& request);
-    bool waitsUntilStored();
+    // Read once per request: the window handles the link as the reply to the browser assumes.
+    AddDownloadMessage::Handling readLinkHandling();
+    bool waitsUntilStored(AddDownloadMessage::Handling handling);
     // For a caller other than the server (its reply cannot be given later): waits here.
     bool waitForStore(BrowserAnswer& answer);
 

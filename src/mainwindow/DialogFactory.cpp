@@ -14,3 +14,8 @@ bool DialogFactory::keepAndOpen(std::unique_ptr<DialogComponent> dialog, std::un
     owner->openDialogWindow(Languages::getInstance()->_get(titleKey));
     return true;
 }
+
+bool DialogFactory::isOnScreen(const DialogComponent* dialog)
+{
+    return dialog != nullptr && dialog->getDialogWindow() != nullptr && dialog->getDialogWindow()->isVisible();
+}

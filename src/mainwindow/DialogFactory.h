@@ -26,4 +26,6 @@ public:
     // translated title. A null one is logged, naming `what`, and false returned.
     static bool keepAndOpen(std::unique_ptr<DialogComponent> dialog, std::unique_ptr<DialogComponent>& owner,
                             const char* titleKey, const char* what);
+    // Whether a kept dialog is open on screen (and so holds the user's input).
+    static bool isOnScreen(const DialogComponent* dialog);
 };

@@ -1,6 +1,5 @@
 #include "KelComponent.h"
 
-#include "AddDownloadMessage.h"
 #include "Db.h"
 #include "DbError.h"
 #include "DisplayText.h"
@@ -8,9 +7,7 @@
 #include "DownloadRowText.h"
 #include "DownloadUpdate.h"
 #include "ErrorNotice.h"
-#include "Filenames.h"
 #include "Languages.h"
-#include "LinkDownloads.h"
 #include "LoginInfo.h"
 #include "MainToolbarCommand.h"
 #include "Scheduler.h"
@@ -46,7 +43,7 @@ KelComponent::KelComponent(Services servicesToUse)
     setSize(readStoredSize("window_width", defaultWidth), readStoredSize("window_height", defaultHeight));
 
     if (auto* listener = DownloadListener::getInstanceWithoutCreating())
-        listener->messageListeners.addIfNotAlreadyThere(this);
+        listener->messageListeners.addIfNotAlreadyThere(&linkIntake);
     services.manager.addListener(this);
 
     addAndMakeVisible(toolbar);
@@ -87,11 +84,11 @@ KelComponent::~KelComponent()
     updateWindow.reset();
     authWindow.reset();
     settingsWindow.reset();
-    addDownloadWindow.reset();
+    addDownloadDialog.close();
 
     services.manager.removeListener(this);
     if (auto* listener = DownloadListener::getInstanceWithoutCreating())
-        listener->messageListeners.removeFirstMatchingValue(this);
+        listener->messageListeners.removeFirstMatchingValue(&linkIntake);
     listView.removeListener(this);
     searchBox.removeListener(this);
     if (tooltipWatchedWindow != nullptr)
@@ -282,22 +279,9 @@ void KelComponent::clipboardTextArrived(const std::optional<juce::String>& text)
     if (! text.has_value())
         return; // the owner did not answer; the next copy is read again
     if (isBaseline)
-        lastClipboardText = *text;
+        linkIntake.keepClipboardBaseline(*text);
     else
-        announceClipboardLink(*text);
-}
-
-void KelComponent::announceClipboardLink(const juce::String& text)
-{
-    if (text == lastClipboardText || ! Filenames::isProbablyAWebsiteURL(text))
-        return;
-    if (Settings::getInt("monitor_clipboard_for_links") == 0)
-        return;
-
-    lastClipboardText = text;
-    // The dialog reads the link from the clipboard itself.
-    showToast("Alerts_NewDownload", tr("Alerts_UrlDetected"), Toasts::Icon::success,
-              [](KelComponent& component) { component.openAddDownloadWindow(); });
+        linkIntake.takeCopiedText(*text);
 }
 
 void KelComponent::showToast(const juce::String& titleKey, const juce::String& message, Toasts::Icon icon,
@@ -318,7 +302,7 @@ void KelComponent::toolbarItemClicked(int commandId)
     switch (commandId)
     {
         case MainToolbarCommand::addDownload:
-            openAddDownloadWindow();
+            addDownloadDialog.openEmpty();
             break;
         case MainToolbarCommand::resumeDownloads:
             for (const auto& id : activeList->getSelectedIds())
@@ -390,11 +374,6 @@ void KelComponent::scheduleSelection()
     activeList->openScheduleSettingsWindow(ids, Scheduler::getDefault(true, Settings::getString("default_schedule")));
 }
 
-bool KelComponent::isOnScreen(const DialogComponent* dialog)
-{
-    return dialog != nullptr && dialog->getDialogWindow() != nullptr && dialog->getDialogWindow()->isVisible();
-}
-
 void KelComponent::openSettingsWindow()
 {
     DialogFactory::keepAndOpen(services.dialogs.createSettingsDialog(), settingsWindow, "Header_Settings",
@@ -431,98 +410,7 @@ void KelComponent::onSelectedRowChanged(DownloadList*)
 }
 
 //==================================================================================================
-// Incoming links
-
-void KelComponent::handleMessage(const juce::Message& message)
-{
-    const auto* kelMessage = dynamic_cast<const KelMessage*>(&message);
-    if (kelMessage == nullptr || kelMessage->getType() != KelMessage::addDownload)
-        return;
-    if (const auto* addMessage = dynamic_cast<const AddDownloadMessage*>(kelMessage))
-        openAddDownloadWindow(addMessage->getRequest(), addMessage->takeAnswer());
-}
-
-void KelComponent::openAddDownloadWindow()
-{
-    DialogFactory::keepAndOpen(services.dialogs.createAddDownloadDialog(), addDownloadWindow, "Header_AddDownload",
-                               "add-download dialog");
-}
-
-void KelComponent::openAddDownloadWindow(const DownloadRequest& request, std::shared_ptr<BrowserAnswer> answer)
-{
-    if (answer != nullptr && ! answer->claim())
-    {
-        log("A browser link arrived after the browser was told to keep it; it is left to the browser");
-        return;
-    }
-    const auto tellBrowser = [&answer](bool taken) {
-        if (answer != nullptr)
-            answer->answer(taken);
-    };
-
-    if (request.links.size() > 1)
-    {
-        log("A browser request with " + juce::String(request.links.size()) + " links was not acted upon");
-        tellBrowser(false);
-        return;
-    }
-    if (request.links.isEmpty())
-    {
-        log("A browser request without a link was ignored");
-        tellBrowser(false);
-        return;
-    }
-
-    const auto& link = request.links.getReference(0);
-    if (Settings::getInt("add_downloads_using_defaults") != 0)
-    {
-        // Answered once stored, together with the links that came in the same turn.
-        browserLinks.add(link, std::move(answer));
-        return;
-    }
-    // From here on the link is on screen, or waits for the dialog in front of it.
-    tellBrowser(true);
-
-    if (isOnScreen(addDownloadWindow.get()))
-    {
-        // The open dialog holds the user's input; this link opens once it is closed.
-        waitingLinks.push_back(link);
-        log("A browser link waits until the open add-download dialog is closed");
-        return;
-    }
-    openPrefilledAddWindow(link);
-}
-
-void KelComponent::addWithDefaults(std::vector<BrowserLinkBatch::Entry>& entries)
-{
-    juce::Array<DownloadInfo> infos;
-    for (const auto& entry : entries)
-        infos.add(LinkDownloads::fromBrowserLink(entry.link));
-    // Links that could not be stored are not kept either: the browser is told so and downloads
-    // them itself, so no file is fetched twice.
-    const bool stored = services.manager.addDownloads(infos, Manager::IfNotStored::drop);
-    for (auto& entry : entries)
-        if (entry.answer != nullptr)
-            entry.answer->answer(stored);
-    if (!stored)
-        return;
-
-    for (const auto& info : infos)
-        showToast("Download_Added", DisplayText::forFileName(juce::File(info.destination).getFileName()),
-                  Toasts::Icon::success, [](KelComponent& component) { component.showMainWindow(); });
-}
-
-void KelComponent::showMainWindow()
-{
-    if (services.showMainWindow)
-        services.showMainWindow();
-}
-
-void KelComponent::openPrefilledAddWindow(const DownloadRequest::Link& link)
-{
-    DialogFactory::keepAndOpen(services.dialogs.createAddDownloadDialog(link), addDownloadWindow,
-                               "Header_AddDownload", "add-download dialog");
-}
+// Drops: the intake decides what they add
 
 bool KelComponent::isInterestedInTextDrag(const juce::String&)
 {
@@ -531,39 +419,23 @@ bool KelComponent::isInterestedInTextDrag(const juce::String&)
 
 void KelComponent::textDropped(const juce::String& text, int, int)
 {
-    int skipped = 0;
-    const auto links = LinkDownloads::linksInDroppedText(text, skipped);
-    if (skipped > 0)
-        log("Dropped text: " + juce::String(skipped) + " line(s) that are no link were skipped");
-    addDroppedLinks(links);
+    linkIntake.addDroppedText(text);
 }
 
 bool KelComponent::isInterestedInFileDrag(const juce::StringArray& files)
 {
-    return ! LinkDownloads::linksInDroppedEntries(files).isEmpty();
+    return LinkIntake::hasLinksAmongDroppedEntries(files);
 }
 
 void KelComponent::filesDropped(const juce::StringArray& files, int, int)
 {
-    // A browser's link list arrives here with every %xx decoded, which would fetch another
-    // address; the drag's own text keeps each link as the browser offered it.
-    const auto offered = services.offeredDropText ? services.offeredDropText(*this) : juce::String();
-    if (! offered.has_value())
-        return;
-    if (offered->isNotEmpty())
-        addDroppedLinks(LinkDownloads::linksInOfferedList(*offered));
-    else
-        addDroppedLinks(LinkDownloads::linksInDroppedEntries(files));
+    linkIntake.addDroppedEntries(files, services.offeredDropText ? services.offeredDropText(*this) : juce::String());
 }
 
-void KelComponent::addDroppedLinks(const juce::StringArray& links)
+void KelComponent::showMainWindow()
 {
-    if (links.isEmpty())
-        return;
-    juce::Array<DownloadInfo> infos;
-    for (const auto& link : links)
-        infos.add(LinkDownloads::fromDroppedLink(link));
-    services.manager.addDownloads(infos);
+    if (services.showMainWindow)
+        services.showMainWindow();
 }
 
 //==================================================================================================
@@ -622,7 +494,7 @@ void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsO
     if (retryWithSavedLogin(info) || ! alertsOn)
         return;
 
-    if (isOnScreen(authWindow.get()))
+    if (DialogFactory::isOnScreen(authWindow.get()))
     {
         if (std::find(waitingLogins.begin(), waitingLogins.end(), info.id) == waitingLogins.end())
             waitingLogins.push_back(info.id);
@@ -647,14 +519,9 @@ std::optional<DownloadInfo> KelComponent::findStillUnauthorized(const juce::Stri
 
 void KelComponent::openWaitingDialogs()
 {
-    if (! waitingLinks.empty() && ! isOnScreen(addDownloadWindow.get()))
-    {
-        const auto link = waitingLinks.front();
-        waitingLinks.pop_front();
-        openPrefilledAddWindow(link);
-    }
+    linkIntake.openNextWaitingLink();
 
-    while (! waitingLogins.empty() && ! isOnScreen(authWindow.get()))
+    while (! waitingLogins.empty() && ! DialogFactory::isOnScreen(authWindow.get()))
     {
         const auto id = waitingLogins.front();
         waitingLogins.pop_front();

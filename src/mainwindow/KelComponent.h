@@ -1,6 +1,6 @@
 #pragma once
 
-#include "BrowserLinkBatch.h"
+#include "AddDownloadDialogSlot.h"
 #include "ClipboardText.h"
 #include "DialogFactory.h"
 #include "DownloadList.h"
@@ -9,6 +9,7 @@
 #include "KelLogger.h"
 #include "KelTextEditor.h"
 #include "KelToolbar.h"
+#include "LinkIntake.h"
 #include "LogViewer.h"
 #include "MainPrompts.h"
 #include "Manager.h"
@@ -27,15 +28,14 @@ class DownloadUpdate;
 
 // The content of the main window: the top toolbar, the search box, the download views (a list
 // and a table, one shown at a time) and the queue footer. It keeps the toolbar in step with the
-// selection, shows the total speed, watches the clipboard for links, takes the links the browser
-// extension hands over or the user drops, and reacts when a download ends or an update check
-// answers. Message thread only.
+// selection, shows the total speed, watches the clipboard for links, hands the links that come
+// from the browser extension, the clipboard or a drop to its link intake, and reacts when a
+// download ends or an update check answers. Message thread only.
 //
 // Dialogs it opens are never deleted while the user works in them: a browser link or a login
 // request that finds its dialog on screen waits in line and opens once that dialog is closed.
 class KelComponent : public juce::Component,
                      public juce::Timer,
-                     public juce::MessageListener,
                      private KelToolbarListener,
                      private juce::TextEditor::Listener,
                      private DownloadList::Listener,
@@ -92,12 +92,7 @@ public:
     // The 250 ms tick: buttons, total speed, clipboard watch and the dialogs waiting in line.
     void timerCallback() override;
 
-    void handleMessage(const juce::Message& message) override;
     void toolbarItemClicked(int commandId) override;
-
-    void openAddDownloadWindow();
-    // A browser request; answer (when given) tells the browser whether the link was taken.
-    void openAddDownloadWindow(const DownloadRequest& request, std::shared_ptr<BrowserAnswer> answer = {});
 
     void onDownloadComplete(DownloadStatus status) override;
     void onNewVersionAvailable(Updater::Info* info, bool manual) override;
@@ -113,7 +108,9 @@ public:
     DownloadTable& getTableView() { return tableView; }
     KelTextEditor& getSearchBox() { return searchBox; }
     BaseDownloadList& getActiveList() { return *activeList; }
-    DialogComponent* getAddDownloadDialog() const { return addDownloadWindow.get(); }
+    // Receives the browser listener's requests; the component hands it copied and dropped links.
+    LinkIntake& getLinkIntake() { return linkIntake; }
+    DialogComponent* getAddDownloadDialog() const { return addDownloadDialog.get(); }
     DialogComponent* getSettingsDialog() const { return settingsWindow.get(); }
     DialogComponent* getLoginPrompt() const { return authWindow.get(); }
     LogViewer* getLogViewer() const { return logViewer.get(); }
@@ -121,7 +118,6 @@ public:
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
     // Writes the size once a resize has come to rest (tests fire it with flush).
     SettleTimer& getLayoutSettle() { return layoutSettle; }
-    int getNumWaitingLinks() const { return (int) waitingLinks.size(); }
     int getNumWaitingLogins() const { return (int) waitingLogins.size(); }
 
 private:
@@ -138,7 +134,6 @@ private:
     void dropTooltipWindowOnceMouseLeft();
     void readClipboard();
     void clipboardTextArrived(const std::optional<juce::String>& text);
-    void announceClipboardLink(const juce::String& text);
 
     // Moves the selected downloads one shown row up (or down); the selection stays on them.
     void moveSelection(bool up);
@@ -146,11 +141,8 @@ private:
     void openSettingsWindow();
     void openLogViewer();
 
-    void addWithDefaults(std::vector<BrowserLinkBatch::Entry>& entries);
     // What a click on a toast about a download does.
     void showMainWindow();
-    void openPrefilledAddWindow(const DownloadRequest::Link& link);
-    void addDroppedLinks(const juce::StringArray& links);
 
     void handleUnauthorized(const DownloadStatus& status, bool alertsOn);
     // Starts the download again with the saved login of its host when that login differs in
@@ -165,7 +157,6 @@ private:
 
     void showToast(const juce::String& titleKey, const juce::String& message, Toasts::Icon icon,
                    std::function<void(KelComponent&)> onClick);
-    static bool isOnScreen(const DialogComponent* dialog);
 
     Services services;
 
@@ -176,14 +167,14 @@ private:
     KelTextEditor searchBox;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Component::SafePointer<juce::Component> tooltipWatchedWindow;
-    juce::String lastClipboardText; // the last link announced, or the text at start-up
     juce::uint64 seenClipboardChange = 0;
     bool clipboardReadPending = false;
     bool clipboardBaselineTaken = false;
     BaseDownloadList* activeList = nullptr;
     bool gridMode = false;
 
-    std::unique_ptr<DialogComponent> addDownloadWindow;
+    AddDownloadDialogSlot addDownloadDialog { services.dialogs };
+    LinkIntake linkIntake { { services.manager, services.toasts, addDownloadDialog, [this] { showMainWindow(); } } };
     std::unique_ptr<DialogComponent> settingsWindow;
     std::unique_ptr<DialogComponent> authWindow;
     std::unique_ptr<LogViewer> logViewer;
@@ -191,8 +182,6 @@ private:
     // While the update question or the update window is open, another check's result is dropped.
     bool updateInteractionOpen = false;
 
-    std::deque<DownloadRequest::Link> waitingLinks;
-    BrowserLinkBatch browserLinks { [this](std::vector<BrowserLinkBatch::Entry>& entries) { addWithDefaults(entries); } };
     std::deque<juce::String> waitingLogins; // download ids, each at most once
 
     SettleTimer layoutSettle;

@@ -202,6 +202,22 @@ TEST(DownloadListenerProtocol, CommandIsAddUnlessAStringSaysOtherwise)
     }
 }
 
+// The window learns from the request how to handle its link, as the setting was when the reply
+// to the browser was decided; the window never reads the setting again.
+TEST(DownloadListenerProtocol, TheRequestCarriesHowTheWindowHandlesItsLink)
+{
+    ListenerHarness harness;
+    harness.settings.set("add_downloads_using_defaults", "0");
+    ASSERT_EQ(harness.handle(makeRequest(oneLinkBody(fileUrl))), takenReply);
+    harness.settings.set("add_downloads_using_defaults", "1");
+    ASSERT_EQ(harness.handle(makeRequest(oneLinkBody(fileUrl))), takenReply);
+    harness.settings.set("add_downloads_using_defaults", "0");
+
+    harness.window.deliverPending();
+    using Handling = AddDownloadMessage::Handling;
+    EXPECT_EQ(harness.window.handlings, std::vector<Handling>({ Handling::openDialog, Handling::addWithDefaults }));
+}
+
 TEST(DownloadListenerProtocol, OnlyTheExtensionMaySend)
 {
     // Found by the fuzz target: turned into text for the log as it came, these bytes made the

@@ -317,7 +317,7 @@ public:
     void handleMessage(const juce::Message& message) override
     {
         if (const auto* add = dynamic_cast<const AddDownloadMessage*>(&message))
-            answers.push_back(add->takeAnswer());
+            answers.push_back(const_cast<AddDownloadMessage*>(add)->takeAnswer());
     }
 
     std::vector<std::shared_ptr<BrowserAnswer>> answers;

@@ -75,8 +75,10 @@ void RecordingMessageListener::handleMessage(const juce::Message& message)
     if (kelMessage == nullptr || kelMessage->getType() != KelMessage::addDownload)
         return;
 
-    const auto& request = static_cast<const AddDownloadMessage&>(message).getRequest();
+    const auto& addMessage = static_cast<const AddDownloadMessage&>(message);
+    const auto& request = addMessage.getRequest();
     requests.push_back(request);
+    handlings.push_back(addMessage.getHandling());
     requestAddresses.push_back(&request);
 }
 

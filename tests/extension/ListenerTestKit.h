@@ -71,6 +71,7 @@ public:
     void deliverPending();
 
     std::vector<DownloadRequest> requests;
+    std::vector<AddDownloadMessage::Handling> handlings; // of each request, in the same order
     std::vector<const DownloadRequest*> requestAddresses; // of the delivered messages' requests
 
 private:

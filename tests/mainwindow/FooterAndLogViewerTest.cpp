@@ -225,13 +225,12 @@ using Lifetimes = MainWindowFixture;
 TEST_F(Lifetimes, NothingReachesAComponentThatWent)
 {
     KEL_REQUIRE_DISPLAY(); // the log viewer opens its window
-    setSetting("add_downloads_using_defaults", "0");
     auto& main = makeComponent();
     DownloadRequest request;
     DownloadRequest::Link link;
     link.url = "http://a.example/f.bin";
     request.links.add(link);
-    main.postMessage(new AddDownloadMessage(request));
+    main.getLinkIntake().postMessage(new AddDownloadMessage(request, AddDownloadMessage::Handling::openDialog));
 
     clipboard.setText("https://example.invalid/z.zip");
     main.timerCallback();

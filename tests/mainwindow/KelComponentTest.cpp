@@ -1,6 +1,8 @@
 #include "MainWindowTestSupport.h"
 
+#include "AddDownloadMessage.h"
 #include "DataSizes.h"
+#include "DownloadListener.h"
 #include "MainToolbarCommand.h"
 #include "SettingWrites.h"
 
@@ -286,6 +288,45 @@ TEST_F(MainComponent, ToastClicksCarryTheirOwnActions)
     toasts.click(1);
     EXPECT_EQ(dialogs.made.size(), 1) << "clicks after the component went do nothing";
     EXPECT_EQ(mainWindowShown, 1);
+}
+
+// What the intake decides is tested on its own; here, that the component hands it what arrives:
+// the listener's requests, the links that wait behind the open dialog (on the tick) and drops.
+TEST_F(MainComponent, HandsIncomingLinksToItsIntake)
+{
+    KEL_REQUIRE_DISPLAY();
+    manager->setQueuePaused(1, true); // dropped links must not start
+    auto* listener = DownloadListener::getInstance(); // made, not started
+    auto withDragText = services();
+    withDragText.offeredDropText = [](juce::Component&) { return juce::String("http://a.example/as%2Boffered.bin"); };
+    component = std::make_unique<KelComponent>(std::move(withDragText));
+    auto& main = *component;
+    EXPECT_TRUE(listener->messageListeners.contains(&main.getLinkIntake()));
+
+    main.toolbarItemClicked(MainToolbarCommand::addDownload);
+    DownloadRequest request;
+    DownloadRequest::Link link;
+    link.url = "http://a.example/waits.bin";
+    request.links.add(link);
+    main.getLinkIntake().handleMessage(AddDownloadMessage(request, AddDownloadMessage::Handling::openDialog));
+    main.timerCallback();
+    EXPECT_EQ(dialogs.made, juce::StringArray("add")) << "the open dialog keeps the user's input";
+    main.getAddDownloadDialog()->getDialogWindow()->setVisible(false);
+    main.timerCallback();
+    EXPECT_EQ(dialogs.made, juce::StringArray("add", "add http://a.example/waits.bin"));
+
+    EXPECT_TRUE(main.isInterestedInTextDrag("anything"));
+    main.textDropped("http://a.example/dropped.bin", 0, 0);
+    EXPECT_FALSE(main.isInterestedInFileDrag({ "/home/user/file.txt" }));
+    main.filesDropped({ "http://a.example/as+decoded.bin" }, 0, 0);
+    juce::StringArray sources;
+    for (const auto& id : managerOrder())
+        sources.add(manager->findDownloadStatus(id)->info.source);
+    EXPECT_EQ(sources, juce::StringArray("http://a.example/dropped.bin", "http://a.example/as%2Boffered.bin"));
+
+    component.reset();
+    EXPECT_TRUE(listener->messageListeners.isEmpty());
+    DownloadListener::deleteInstance();
 }
 
 TEST_F(MainComponent, SearchAndQueueFilterBothViews)

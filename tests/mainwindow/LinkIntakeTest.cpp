@@ -3,6 +3,7 @@
 #include "AddDownloadMessage.h"
 #include "DownloadListener.h"
 #include "FakeHeldModifierKeys.h"
+#include "LinkIntake.h"
 #include "LocalPost.h"
 
 #include "BrowserAnswer.h"
@@ -67,7 +68,30 @@ DownloadRequest::Link makeLink(const juce::String& url, const juce::String& file
 }
 }
 
-// Downloads added here must never start: the queue they go to is paused.
+// The add-download dialog as a list of what was opened; a test closes it by hand.
+class FakeAddDownloadDialogs : public AddDownloadDialogs
+{
+public:
+    bool isOnScreen() const override { return onScreen; }
+    void openEmpty() override { open("add"); }
+    void openFor(const DownloadRequest::Link& link) override { open("add " + link.url); }
+
+    juce::StringArray made;
+    bool onScreen = false;
+
+private:
+    void open(const juce::String& what)
+    {
+        made.add(what);
+        onScreen = true;
+    }
+};
+
+constexpr auto withDefaults = AddDownloadMessage::Handling::addWithDefaults;
+constexpr auto inDialog = AddDownloadMessage::Handling::openDialog;
+
+// An intake over a real manager, with fake notices and dialog. Downloads added here must never
+// start: the queue they go to is paused.
 class IncomingLinks : public MainWindowFixture
 {
 protected:
@@ -75,6 +99,18 @@ protected:
     {
         MainWindowFixture::SetUp();
         manager->setQueuePaused(1, true);
+    }
+
+    void TearDown() override
+    {
+        intake.reset();
+        MainWindowFixture::TearDown();
+    }
+
+    LinkIntake& makeIntake()
+    {
+        intake = std::make_unique<LinkIntake>(LinkIntake::Services { *manager, toasts, addDialogs, [this] { ++mainWindowShown; } });
+        return *intake;
     }
 
     std::vector<DownloadStatus> downloads()
@@ -92,6 +128,9 @@ protected:
             result.add(download.info.source);
         return result;
     }
+
+    FakeAddDownloadDialogs addDialogs;
+    std::unique_ptr<LinkIntake> intake;
 };
 
 TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
@@ -127,11 +166,11 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
         { "host not UTF-8 once decoded", makeLink("http://%80AAAA.example/g.bin"), "g.bin", "" },
     };
 
-    auto& main = makeComponent();
+    auto& main = makeIntake();
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const auto& c = cases[i];
-        main.openAddDownloadWindow(requestWith({ c.link }));
+        main.takeBrowserRequest(requestWith({ c.link }), withDefaults);
         ASSERT_TRUE(waitUntil([&] { return downloads().size() == i + 1; }, 20000)) << c.what;
         const auto added = downloads();
         const auto& info = added.back().info;
@@ -146,7 +185,7 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
         EXPECT_EQ(toasts.shown.back().message, c.fileName) << c.what;
     }
     EXPECT_EQ(downloads()[4].info.headers["Cookie"], "session=1");
-    EXPECT_TRUE(dialogs.made.isEmpty());
+    EXPECT_TRUE(addDialogs.made.isEmpty());
 
     toasts.click(0);
     EXPECT_EQ(mainWindowShown, 1);
@@ -154,40 +193,35 @@ TEST_F(IncomingLinks, BrowserLinkAddedWithTheDefaults)
 
 TEST_F(IncomingLinks, RequestsWithoutExactlyOneLinkAddNothing)
 {
-    auto& main = makeComponent();
+    auto& main = makeIntake();
     LogCapture log;
-    main.openAddDownloadWindow(requestWith({ makeLink("http://a.example/1"), makeLink("http://a.example/2") }));
-    main.openAddDownloadWindow(requestWith({}));
-    setSetting("add_downloads_using_defaults", "0");
-    main.openAddDownloadWindow(requestWith({}));
+    main.takeBrowserRequest(requestWith({ makeLink("http://a.example/1"), makeLink("http://a.example/2") }), withDefaults);
+    main.takeBrowserRequest(requestWith({}), withDefaults);
+    main.takeBrowserRequest(requestWith({}), inDialog);
     EXPECT_TRUE(managerOrder().isEmpty());
     EXPECT_TRUE(toasts.shown.empty());
-    EXPECT_TRUE(dialogs.made.isEmpty());
+    EXPECT_TRUE(addDialogs.made.isEmpty());
     EXPECT_TRUE(log.getLines().joinIntoString("\n").contains("without a link")) << log.getLines().joinIntoString("\n");
 }
 
 TEST_F(IncomingLinks, WithoutDefaultsEveryLinkGetsItsDialogInTurn)
 {
-    KEL_REQUIRE_DISPLAY();
-    setSetting("add_downloads_using_defaults", "0");
-    auto& main = makeComponent();
+    auto& main = makeIntake();
 
     for (const char* url : { "http://a.example/1", "http://a.example/2", "http://a.example/3" })
-        main.handleMessage(AddDownloadMessage(requestWith({ makeLink(url) })));
-    EXPECT_EQ(dialogs.made, juce::StringArray("add http://a.example/1"));
+        main.handleMessage(AddDownloadMessage(requestWith({ makeLink(url) }), inDialog));
+    EXPECT_EQ(addDialogs.made, juce::StringArray("add http://a.example/1"));
     EXPECT_EQ(main.getNumWaitingLinks(), 2);
 
-    auto* first = main.getAddDownloadDialog();
-    main.timerCallback();
-    EXPECT_EQ(main.getAddDownloadDialog(), first) << "the open dialog keeps the user's input";
+    main.openNextWaitingLink();
+    EXPECT_EQ(addDialogs.made.size(), 1) << "the open dialog keeps the user's input";
 
     for (int expected : { 2, 3 })
     {
-        main.getAddDownloadDialog()->getDialogWindow()->setVisible(false);
-        main.timerCallback();
-        EXPECT_EQ(dialogs.made.size(), expected);
-        EXPECT_EQ(dynamic_cast<TestDialog*>(main.getAddDownloadDialog())->what,
-                  "add http://a.example/" + juce::String(expected));
+        addDialogs.onScreen = false;
+        main.openNextWaitingLink();
+        EXPECT_EQ(addDialogs.made.size(), expected);
+        EXPECT_EQ(addDialogs.made[expected - 1], "add http://a.example/" + juce::String(expected));
     }
     EXPECT_EQ(main.getNumWaitingLinks(), 0);
     EXPECT_TRUE(managerOrder().isEmpty());
@@ -213,15 +247,14 @@ TEST_F(IncomingLinks, DroppedText)
         { "link beside prose", "see this:\nftp://a.example/f.iso", { "ftp://a.example/f.iso" } },
     };
 
-    auto& main = makeComponent();
-    EXPECT_TRUE(main.isInterestedInTextDrag("anything"));
+    auto& main = makeIntake();
     for (const auto& c : cases)
     {
         for (const auto& id : managerOrder())
             manager->removeDownload(id);
         ASSERT_TRUE(waitUntil([&] { return managerOrder().isEmpty(); }));
 
-        main.textDropped(c.text, 0, 0);
+        main.addDroppedText(c.text);
         EXPECT_EQ(sources(), c.added) << c.what;
         for (const auto& download : downloads())
             EXPECT_EQ(juce::File(download.info.destination).getParentDirectory(), downloadsFolder()) << c.what;
@@ -231,13 +264,14 @@ TEST_F(IncomingLinks, DroppedText)
 TEST_F(IncomingLinks, DroppedEntriesTakeOnlyLinks)
 {
     Db::getInstance()->setLogin("a.example", "alice", "secret");
-    auto& main = makeComponent();
+    auto& main = makeIntake();
     const juce::StringArray onlyPaths { "/home/user/file.txt", "file:///tmp/x" };
-    EXPECT_FALSE(main.isInterestedInFileDrag(onlyPaths));
+    EXPECT_FALSE(LinkIntake::hasLinksAmongDroppedEntries(onlyPaths));
 
     const juce::StringArray mixed { "/home/user/file.txt", "http://a.example/my file.zip" };
-    EXPECT_TRUE(main.isInterestedInFileDrag(mixed));
-    main.filesDropped(mixed, 0, 0);
+    EXPECT_TRUE(LinkIntake::hasLinksAmongDroppedEntries(mixed));
+    // The drag's own text could not be read: the entries are taken as the framework decoded them.
+    main.addDroppedEntries(mixed, juce::String());
     ASSERT_EQ(sources(), juce::StringArray("http://a.example/my%20file.zip"));
     EXPECT_EQ(downloads()[0].info.username, "alice");
 }
@@ -252,12 +286,9 @@ TEST_F(IncomingLinks, ADroppedLinkListIsTakenAsTheBrowserOfferedIt)
     for (const auto& line : juce::StringArray::fromLines(offered.trim()))
         decoded.add(juce::URL::removeEscapeChars(line.replace("+", "%2B").replace("file://", "")));
 
-    auto withDragText = services();
-    withDragText.offeredDropText = [offered](juce::Component&) { return offered; };
-    component = std::make_unique<KelComponent>(std::move(withDragText));
-
-    ASSERT_TRUE(component->isInterestedInFileDrag(decoded));
-    component->filesDropped(decoded, 0, 0);
+    auto& main = makeIntake();
+    ASSERT_TRUE(LinkIntake::hasLinksAmongDroppedEntries(decoded));
+    main.addDroppedEntries(decoded, offered);
     EXPECT_EQ(sources(), juce::StringArray(signedLink, spaced)) << "byte for byte, the remark and the local file left out";
 }
 
@@ -265,31 +296,25 @@ TEST_F(IncomingLinks, ADroppedLinkListIsTakenAsTheBrowserOfferedIt)
 // drop is taken as usual.
 TEST_F(IncomingLinks, ARefusedDropAddsNothingAndTheNextDropIsTaken)
 {
-    std::optional<juce::String> offered;
-    auto withDragText = services();
-    withDragText.offeredDropText = [&offered](juce::Component&) { return offered; };
-    component = std::make_unique<KelComponent>(std::move(withDragText));
-
+    auto& main = makeIntake();
     const juce::StringArray framework("http://a.example/mangled.bin");
-    offered = std::nullopt;
-    component->filesDropped(framework, 0, 0);
+    main.addDroppedEntries(framework, std::nullopt);
     EXPECT_TRUE(managerOrder().isEmpty());
 
-    offered = juce::String("http://a.example/next.bin\r\n");
-    component->filesDropped(juce::StringArray("http://a.example/next.bin"), 0, 0);
+    main.addDroppedEntries(juce::StringArray("http://a.example/next.bin"), juce::String("http://a.example/next.bin\r\n"));
     EXPECT_EQ(sources(), juce::StringArray("http://a.example/next.bin"));
 }
 
-// Holds the message thread when the browser's request reaches it, before the main component
-// gets its copy, until the listener waits or has answered; then runs the test's checks.
+// Holds the message thread when the browser's request reaches it, before the intake gets its
+// copy, until the listener waits or has answered; then runs the test's checks.
 class HoldingWindow : public juce::MessageListener
 {
 public:
     void handleMessage(const juce::Message& message) override
     {
-        // Left to the main component, which stores the link.
+        // Left to the intake, which stores the link.
         if (const auto* add = dynamic_cast<const AddDownloadMessage*>(&message))
-            add->takeAnswer();
+            const_cast<AddDownloadMessage*>(add)->takeAnswer();
         const auto deadline = juce::Time::getMillisecondCounter() + 20000;
         while (! waitsOrAnswered() && juce::Time::getMillisecondCounter() < deadline)
             juce::Thread::sleep(5);
@@ -304,7 +329,7 @@ public:
 
 TEST_F(IncomingLinks, TheBrowserHearsOfALinkAddedWithoutADialogOnlyOnceItIsStored)
 {
-    auto& main = makeComponent();
+    auto& main = makeIntake();
     LogCapture log;
     const juce::String url = "http://127.0.0.1:9/end-to-end.bin";
     std::future<std::string> reply;
@@ -341,7 +366,7 @@ TEST_F(IncomingLinks, TheBrowserHearsOfALinkAddedWithoutADialogOnlyOnceItIsStore
         pump(5);
     ASSERT_TRUE(holding.held);
 
-    // Released, the main component stores the link, and only then is the browser answered.
+    // Released, the intake stores the link, and only then is the browser answered.
     const auto deadline = juce::Time::getMillisecondCounter() + 20000;
     while (! replied() && juce::Time::getMillisecondCounter() < deadline)
         pump(5);
@@ -356,14 +381,14 @@ TEST_F(IncomingLinks, TheBrowserHearsOfALinkAddedWithoutADialogOnlyOnceItIsStore
 
 TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
 {
-    auto& main = makeComponent();
+    auto& main = makeIntake();
     countOrderWrites();
 
     std::vector<std::shared_ptr<BrowserAnswer>> answers;
     for (const char* url : { "http://a.example/1.bin", "http://a.example/2.bin", "http://a.example/3.bin" })
     {
         answers.push_back(std::make_shared<BrowserAnswer>());
-        main.postMessage(new AddDownloadMessage(requestWith({ makeLink(url) }), answers.back()));
+        main.postMessage(new AddDownloadMessage(requestWith({ makeLink(url) }), withDefaults, answers.back()));
     }
     ASSERT_TRUE(waitUntil([&] { return downloads().size() == 3; }, 20000));
     EXPECT_EQ(orderWrites(), 1) << "one batch for the links of one turn";
@@ -377,7 +402,7 @@ TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
         LogCapture dropLog;
         DatabaseBlock block;
         auto failing = std::make_shared<BrowserAnswer>();
-        main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/4.bin") }), failing));
+        main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/4.bin") }), withDefaults, failing));
         ASSERT_TRUE(waitUntil([&] { return dropLog.getLines().joinIntoString("\n").contains("could not be stored"); }, 20000));
         EXPECT_FALSE(failing->waitForAnswer(std::chrono::milliseconds(0), {}));
     }
@@ -389,7 +414,7 @@ TEST_F(IncomingLinks, BrowserLinksOfOneTurnAreStoredTogetherAndAnswered)
     auto late = std::make_shared<BrowserAnswer>();
     EXPECT_FALSE(late->waitForAnswer(std::chrono::milliseconds(0), {}));
     LogCapture log;
-    main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/late.bin") }), late));
+    main.postMessage(new AddDownloadMessage(requestWith({ makeLink("http://a.example/late.bin") }), withDefaults, late));
     ASSERT_TRUE(waitUntil([&] { return log.getLines().joinIntoString("\n").contains("left to the browser"); }, 20000));
     EXPECT_FALSE(sources().contains("http://a.example/late.bin"));
 }
@@ -419,7 +444,7 @@ struct BurstFigures
 // and are stored in one batch.
 TEST_F(IncomingLinks, SimultaneousBrowserLinksAreStoredInOneBatchAndAnsweredTogether)
 {
-    auto& main = makeComponent();
+    auto& main = makeIntake();
     const auto options = takingWithDefaults();
     auto listener = std::make_unique<DownloadListener>(options);
     listener->messageListeners.add(&main);
