@@ -64,6 +64,10 @@ void KelTaskbarComponent::pressed(int button, juce::Point<int> screenPosition)
 
 void KelTaskbarComponent::mouseDown(const juce::MouseEvent&)
 {
+    // One menu at a time: a second press (a double click) while it is open or about to open
+    // would stack another one on top.
+    if (isTimerRunning() || (openMenu != nullptr && openMenu->isCurrentlyModal(false)))
+        return;
     WindowActivation::activate(owner);
     startTimer(menuDelayMilliseconds);
 }
@@ -71,12 +75,32 @@ void KelTaskbarComponent::mouseDown(const juce::MouseEvent&)
 void KelTaskbarComponent::timerCallback()
 {
     stopTimer();
+    auto& modalComponents = *juce::ModalComponentManager::getInstance();
+    const int modalBefore = modalComponents.getNumModalComponents();
     TrayMenu::build().showMenuAsync(juce::PopupMenu::Options(),
                                     juce::ModalCallbackFunction::forComponent(menuInvocationCallback, this));
+    // The menu just shown is the newest modal component.
+    if (modalComponents.getNumModalComponents() > modalBefore)
+        openMenu = modalComponents.getModalComponent(0);
+    focusMenuUnlessTheWindowHasTheFocus();
+}
+
+void KelTaskbarComponent::focusMenuUnlessTheWindowHasTheFocus()
+{
+    // The framework closes a menu within a moment whenever no window of the program holds the
+    // keyboard focus, taking that for the user having switched to another program. A hidden or
+    // unfocused window leaves the focus elsewhere, so the menu takes it itself, as desktop menus
+    // do: it then closes once the user clicks into another program, and not before.
+    if (owner.isVisible() && juce::Process::isForegroundProcess())
+        return;
+    if (auto* peer = openMenu != nullptr ? openMenu->getPeer() : nullptr)
+        peer->grabFocus();
 }
 
 void KelTaskbarComponent::menuInvocationCallback(int result, KelTaskbarComponent* icon)
 {
-    if (icon != nullptr)
-        TrayMenu::perform(result, icon->owner, icon->quit);
+    if (icon == nullptr)
+        return;
+    icon->openMenu = nullptr;
+    TrayMenu::perform(result, icon->owner, icon->quit);
 }

@@ -10,7 +10,7 @@ class TrayHost;
 class TrayIcon;
 
 // The program's tray icon: a press brings the window forward and, a moment later, opens the tray
-// menu. Owned by the main window. The picture sits in the desktop's system tray through a tray icon
+// menu, one at a time. Owned by the main window. The picture sits in the desktop's system tray through a tray icon
 // of the platform layer, which docks whenever a host is there; the window asks it whether it is
 // docked before it hides itself.
 class KelTaskbarComponent : public juce::Component, private juce::Timer
@@ -37,10 +37,13 @@ public:
 private:
     void timerCallback() override;
     void pressed(int button, juce::Point<int> screenPosition);
+    void focusMenuUnlessTheWindowHasTheFocus();
 
     KELWindow& owner;
     const std::function<void()> quit;
     std::unique_ptr<TrayIcon> trayIcon;
+    // The menu's window while it is open; cleared by the framework when it goes.
+    juce::Component::SafePointer<juce::Component> openMenu;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KelTaskbarComponent)
 };

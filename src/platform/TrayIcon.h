@@ -27,7 +27,8 @@ public:
     // host is there.
     virtual bool waitUntilDocked(int timeoutMilliseconds) = 0;
 
-    static constexpr int smallestUsableSize = 16;
+    // Below this the icon is too small to see or hit; bars with small fonts (i3bar) give 15.
+    static constexpr int smallestUsableSize = 12;
 
     // Called on the message thread whenever isDocked() may have changed its answer.
     std::function<void()> onDockingChanged;
