@@ -95,7 +95,10 @@ private:
                 FcCharSetAddChar(wanted.get(), static_cast<FcChar32>(character));
 
         Pattern request(FcPatternCreate());
-        FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
+        // Coverage decides first; among the fonts that have the characters, DejaVu Sans (the widest
+        // set of symbols, the replacement character among them) is preferred.
+        for (const auto* family : { "DejaVu Sans", "sans-serif" })
+            FcPatternAddString(request.get(), FC_FAMILY, reinterpret_cast<const FcChar8*>(family));
         FcPatternAddCharSet(request.get(), FC_CHARSET, wanted.get());
         const auto match = matchFor(request.get());
         FcCharSet* matchCharacters = nullptr;

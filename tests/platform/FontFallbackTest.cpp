@@ -14,7 +14,8 @@ TEST(FontFallback, OtherScriptsGetAFontThatHasThemAtTheSameSizeAndWeight)
 {
     const juce::Font uiFont = juce::Font(16.0f).boldened();
     for (const auto* name : { "\xe6\x8a\xa5\xe5\x91\x8a.pdf", "\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.zip",
-                              "\xd9\x85\xd9\x84\xd9\x81.txt", "\xd0\xbe\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xe6\x8a\xa5.iso" })
+                              "\xd9\x85\xd9\x84\xd9\x81.txt", "\xd0\xbe\xd1\x82\xd1\x87\xd1\x91\xd1\x82 \xe6\x8a\xa5.iso",
+                              "invoice\xef\xbf\xbd" "fdp.exe" })
     {
         const auto text = fromUtf8(name);
         const auto font = FontFallback::fontFor(uiFont, text);
