@@ -1,5 +1,7 @@
 #include "FontFallback.h"
 
+#include "Utf8Text.h"
+
 #include <fontconfig/fontconfig.h>
 
 #include <memory>
@@ -37,7 +39,7 @@ juce::String familyOf(FcPattern* match)
     FcChar8* family = nullptr;
     if (match == nullptr || FcPatternGetString(match, FC_FAMILY, 0, &family) != FcResultMatch)
         return {};
-    return juce::String::fromUTF8(reinterpret_cast<const char*>(family));
+    return Utf8Text::fromCString(reinterpret_cast<const char*>(family));
 }
 
 // Looking fonts up takes milliseconds, and paint asks for the same families again and again.
