@@ -3,6 +3,7 @@
 #include "HostProgram.h"
 #include "LogCapture.h"
 #include "ScopedTemporaryHome.h"
+#include "SettledWindow.h"
 #include "TestTrayHost.h"
 #include "XEmbedTrayIcon.h"
 
@@ -126,6 +127,13 @@ protected:
         XCloseDisplay(display);
         ASSERT_FALSE(TestTrayHost::anyHostRuns()) << "another tray runs on the test display";
     }
+
+    void TearDown() override
+    {
+        // A host that quit before its icon handed the icon's window to the window manager; the
+        // next test's icon window may get the same X id.
+        EXPECT_TRUE(SettledWindow::waitForWindowManagerToCatchUp());
+    }
 };
 }
 
@@ -182,7 +190,8 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
         ASSERT_TRUE(pumpUntil([&] { return inspect(icon.getWindow()).width == row.iconSize; }));
         if (row.docked)
         {
-            ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+            // Asking the server can find the icon docked before its events have been handled.
+            ASSERT_TRUE(pumpUntil([&] { return icon.isDocked() && dockingReports > 0; }));
         }
         EXPECT_EQ(icon.isDocked(), row.docked);
         EXPECT_EQ(dockingReports, row.docked ? 1 : 0);
@@ -197,8 +206,10 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
             EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon.getWindow()).centre, pictureColour); }))
                 << "centre shows " << inspect(icon.getWindow()).centre.toDisplayString(false);
         }
-        host.reset();
-        pumpUntil([&] { return icon.getWindow() == 0; });
+        // The icon goes before its host, as when the program quits. A host that quits first hands
+        // the icon's window to the root window, where the window manager takes it on; the next
+        // row's icon window, which gets the same X id on its fresh connection, could then meet
+        // the window manager's late handling of the old one. Losing the host has tests of its own.
     }
 }
 
@@ -209,7 +220,8 @@ TEST_F(XEmbedTrayIconTest, AHostThatQuitsTakesTheDockingAlongAndTheNextOneGetsTh
     XEmbedTrayIcon icon(opaquePicture(), "kel");
     std::vector<bool> reports;
     icon.onDockingChanged = [&] { reports.push_back(icon.isDocked()); };
-    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+    // Asking the server can find the icon docked before its events have been handled.
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked() && reports.size() == 1; }));
     const auto firstWindow = icon.getWindow();
 
     host.reset();
@@ -221,8 +233,9 @@ TEST_F(XEmbedTrayIconTest, AHostThatQuitsTakesTheDockingAlongAndTheNextOneGetsTh
 
     TestTrayHost nextHost;
     ASSERT_TRUE(nextHost.isRunning());
-    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
-    EXPECT_EQ(nextHost.getDockedIcons(), std::vector<unsigned long> { icon.getWindow() });
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked() && reports.size() == 3; }));
+    // The host counts an icon only after its last answer, which the icon may see first.
+    EXPECT_TRUE(pumpUntil([&] { return nextHost.getDockedIcons() == std::vector<unsigned long> { icon.getWindow() }; }));
     EXPECT_EQ(reports, (std::vector<bool> { true, false, true }));
 }
 
@@ -352,21 +365,26 @@ TEST_F(XEmbedTrayIconTest, DocksInTheHostsDebianShips)
         {
             ASSERT_NO_FATAL_FAILURE(startHost());
         }
-        XEmbedTrayIcon icon(opaquePicture(), "kel");
+        auto icon = std::make_unique<XEmbedTrayIcon>(opaquePicture(), "kel");
         if (! row.hostFirst)
         {
             ASSERT_NO_FATAL_FAILURE(startHost());
         }
 
-        ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
-        const auto facts = inspect(icon.getWindow());
+        ASSERT_TRUE(pumpUntil([&] { return icon->isDocked(); }));
+        const auto facts = inspect(icon->getWindow());
         EXPECT_GE(facts.width, TrayIcon::smallestUsableSize);
         EXPECT_GE(facts.height, TrayIcon::smallestUsableSize);
-        EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon.getWindow()).centre, pictureColour); }))
-            << "centre shows " << inspect(icon.getWindow()).centre.toDisplayString(false);
+        EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon->getWindow()).centre, pictureColour); }))
+            << "centre shows " << inspect(icon->getWindow()).centre.toDisplayString(false);
 
         host.reset();
-        EXPECT_TRUE(pumpUntil([&] { return ! icon.isDocked() && ! TestTrayHost::anyHostRuns(); }));
+        EXPECT_TRUE(pumpUntil([&] { return ! icon->isDocked() && ! TestTrayHost::anyHostRuns(); }));
+        // The quitting host handed the window to the root window, where the window manager may
+        // have taken it on. The next row's icon window gets the same X id on its fresh
+        // connection, so the window manager must be done with this one first.
+        icon.reset();
+        EXPECT_TRUE(SettledWindow::waitForWindowManagerToCatchUp());
     }
     if (tried == 0)
         GTEST_SKIP() << "neither trayer nor tint2 is installed";
