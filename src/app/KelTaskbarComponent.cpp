@@ -8,24 +8,11 @@
 #include "TrayMenu.h"
 #include "WindowActivation.h"
 
-namespace
-{
-juce::ModifierKeys::Flags buttonFlag(int button)
-{
-    switch (button)
-    {
-        case 2: return juce::ModifierKeys::middleButtonModifier;
-        case 3: return juce::ModifierKeys::rightButtonModifier;
-        default: return juce::ModifierKeys::leftButtonModifier;
-    }
-}
-}
-
 KelTaskbarComponent::KelTaskbarComponent(KELWindow& ownerWindow, std::function<void()> quitFunction, TrayHost& host)
     : owner(ownerWindow), quit(std::move(quitFunction)),
       trayIcon(host.createIcon(loadIconImage(), Languages::getInstance()->_get("App_Title")))
 {
-    trayIcon->onPress = [this](const TrayIcon::Press& press) { pressed(press.button, press.screenPosition); };
+    trayIcon->onPress = [this] { press(); };
     trayIcon->onDockingChanged = [this]
     {
         if (onDockingChanged)
@@ -53,16 +40,7 @@ bool KelTaskbarComponent::waitUntilDocked(int timeoutMilliseconds)
     return trayIcon->waitUntilDocked(timeoutMilliseconds);
 }
 
-void KelTaskbarComponent::pressed(int button, juce::Point<int> screenPosition)
-{
-    const auto now = juce::Time::getCurrentTime();
-    const auto position = screenPosition.toFloat();
-    mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
-                               juce::ModifierKeys(buttonFlag(button)), juce::MouseInputSource::defaultPressure,
-                               0.0f, 0.0f, 0.0f, 0.0f, this, this, now, position, now, 1, false));
-}
-
-void KelTaskbarComponent::mouseDown(const juce::MouseEvent&)
+void KelTaskbarComponent::press()
 {
     // One menu at a time: a second press (a double click) while it is open or about to open
     // would stack another one on top.
@@ -78,7 +56,11 @@ void KelTaskbarComponent::timerCallback()
     auto& modalComponents = *juce::ModalComponentManager::getInstance();
     const int modalBefore = modalComponents.getNumModalComponents();
     TrayMenu::build().showMenuAsync(juce::PopupMenu::Options(),
-                                    juce::ModalCallbackFunction::forComponent(menuInvocationCallback, this));
+                                    [this, stillAlive = std::weak_ptr<bool>(alive)](int result)
+                                    {
+                                        if (! stillAlive.expired())
+                                            menuClosed(result);
+                                    });
     // The menu just shown is the newest modal component.
     if (modalComponents.getNumModalComponents() > modalBefore)
         openMenu = modalComponents.getModalComponent(0);
@@ -97,10 +79,8 @@ void KelTaskbarComponent::focusMenuUnlessTheWindowHasTheFocus()
         peer->grabFocus();
 }
 
-void KelTaskbarComponent::menuInvocationCallback(int result, KelTaskbarComponent* icon)
+void KelTaskbarComponent::menuClosed(int result)
 {
-    if (icon == nullptr)
-        return;
-    icon->openMenu = nullptr;
-    TrayMenu::perform(result, icon->owner, icon->quit);
+    openMenu = nullptr;
+    TrayMenu::perform(result, owner, quit);
 }

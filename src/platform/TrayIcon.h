@@ -10,12 +10,6 @@
 class TrayIcon
 {
 public:
-    struct Press
-    {
-        int button = 1; // X11 numbering: 1 left, 2 middle, 3 right
-        juce::Point<int> screenPosition;
-    };
-
     virtual ~TrayIcon() = default;
 
     // True only while a host has embedded the icon and shows it at a usable size: then, and only
@@ -32,5 +26,6 @@ public:
 
     // Called on the message thread whenever isDocked() may have changed its answer.
     std::function<void()> onDockingChanged;
-    std::function<void(const Press&)> onPress;
+    // Called on the message thread when the user presses any button on the icon (not the wheel).
+    std::function<void()> onPress;
 };

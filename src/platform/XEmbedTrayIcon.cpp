@@ -197,7 +197,7 @@ void XEmbedTrayIcon::handlePendingEvents()
             handlingEvents = false;
             // Buttons 4 to 7 are the wheel: scrolling over the tray is not a press.
             if (onPress && event.xbutton.button <= Button3)
-                onPress({ (int) event.xbutton.button, { event.xbutton.x_root, event.xbutton.y_root } });
+                onPress();
             if (stillAlive.expired())
                 return;
             handlingEvents = true;

@@ -264,9 +264,7 @@ TEST_F(TrayMenuTest, IconDeletedWhileItsMenuIsOpenGetsNoResult)
     const int before = juce::Desktop::getInstance().getNumComponents();
     for (int attempt = 0; attempt < 5 && juce::Desktop::getInstance().getNumComponents() == before; ++attempt)
     {
-        icon->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
-                                         0.0f, 0.0f, icon, icon, juce::Time::getCurrentTime(), {},
-                                         juce::Time::getCurrentTime(), 1, false));
+        icon->press();
         for (int i = 0; i < 25 && juce::Desktop::getInstance().getNumComponents() == before; ++i)
             pump(20);
     }
@@ -288,14 +286,9 @@ TEST_F(TrayMenuTest, ASecondPressWhileTheMenuIsOpenOpensNoSecondMenu)
     waitUntilMapped(*window);
     window->closeButtonPressed();
     ASSERT_TRUE(waitFor([&] { return ! isMappedOnServer(*window); }));
-    const auto press = [icon] {
-        icon->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
-                                         0.0f, 0.0f, icon, icon, juce::Time::getCurrentTime(), {},
-                                         juce::Time::getCurrentTime(), 1, false));
-    };
-    press();
+    icon->press();
     ASSERT_TRUE(waitFor([] { return numOpenMenus() == 1; })) << "the menu did not open";
-    press();
+    icon->press();
     // A second menu would open after the icon's short delay; well past it, there is still one.
     for (int i = 0; i < 10 && numOpenMenus() == 1; ++i)
         pump(KelTaskbarComponent::menuDelayMilliseconds);
@@ -303,7 +296,7 @@ TEST_F(TrayMenuTest, ASecondPressWhileTheMenuIsOpenOpensNoSecondMenu)
 
     juce::PopupMenu::dismissAllActiveMenus();
     ASSERT_TRUE(waitFor([] { return numOpenMenus() == 0; }));
-    press();
+    icon->press();
     EXPECT_TRUE(waitFor([] { return numOpenMenus() == 1; })) << "a press after the menu closed opens it again";
     juce::PopupMenu::dismissAllActiveMenus();
     waitFor([] { return numOpenMenus() == 0; });
