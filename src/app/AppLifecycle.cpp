@@ -120,3 +120,11 @@ void AppLifecycle::shutdown()
     call(steps.clearLookAndFeel);
     call(steps.clearLogger);
 }
+
+void AppLifecycle::shutdownWithoutDisplay()
+{
+    call(steps.stopSingleInstanceServer);
+    call(steps.deleteListener);
+    call(steps.deleteManager);
+    call(steps.deleteDb);
+}

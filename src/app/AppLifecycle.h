@@ -62,6 +62,11 @@ public:
     // also runs after a start-up that ended early. Dispatches no messages.
     void shutdown();
 
+    // For a program whose display has gone: the steps that save and close the services, in the
+    // order shutdown() takes them, without one that would touch the display (toasts, menus,
+    // windows, look-and-feel). Dispatches no messages.
+    void shutdownWithoutDisplay();
+
     // A later launch: shows the window, or remembers to once start-up creates it.
     void anotherInstanceStarted();
 

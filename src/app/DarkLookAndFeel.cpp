@@ -1,6 +1,7 @@
 #include "DarkLookAndFeel.h"
 
 #include "BinaryData.h"
+#include "FontFallback.h"
 #include "KELWindow.h"
 #include "Languages.h"
 
@@ -14,6 +15,12 @@ constexpr int titleButtonSize = 20;
 // continues the list colour up to the window's border.
 constexpr int bandTopOffset = 80;
 constexpr int bandBottomOffset = 37;
+
+// The alert's icon sits whole in the band left of the text, which starts this far in.
+constexpr int alertIconBand = 80;
+constexpr int alertIconMargin = 10;
+constexpr int alertTextTop = 30;
+constexpr float alertCornerSize = 4.0f;
 
 constexpr float tabShadeDepth = 0.15f;
 constexpr float tabShadeStart = 0.85f;
@@ -39,6 +46,9 @@ DarkLookAndFeel::DarkLookAndFeel() : juce::LookAndFeel_V4(juce::LookAndFeel_V4::
     setColour(juce::TableHeaderComponent::highlightColourId, juce::Colour(0xff333337));
     setColour(juce::TableHeaderComponent::outlineColourId, juce::Colour(0xff2d2d2d));
     setColour(juce::TableHeaderComponent::textColourId, juce::Colour(0xffffffff));
+
+    if (FontFallback::familyHasAll(uiFontFamily, "i"))
+        setDefaultSansSerifTypefaceName(uiFontFamily);
 }
 
 void DarkLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
@@ -120,6 +130,64 @@ void DarkLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, boo
 juce::Font DarkLookAndFeel::getComboBoxFont(juce::ComboBox& box)
 {
     return juce::Font(juce::jmin(14.0f, (float) box.getHeight() * 0.85f));
+}
+
+// The framework's alert lets a large icon run off its top left corner, where it is cut; this one
+// keeps the icon inside, in the band beside the text.
+void DarkLookAndFeel::drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&,
+                                   juce::TextLayout& textLayout)
+{
+    g.setColour(alert.findColour(juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle(alert.getLocalBounds().toFloat(), alertCornerSize, 2.0f);
+
+    const auto bounds = alert.getLocalBounds().reduced(1);
+    g.reduceClipRegion(bounds);
+    g.setColour(alert.findColour(juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle(bounds.toFloat(), alertCornerSize);
+
+    int iconSpaceUsed = 0;
+    if (alert.getAlertType() != juce::MessageBoxIconType::NoIcon)
+    {
+        const int iconSize = juce::jmax(0, juce::jmin(alertIconBand - 2 * alertIconMargin,
+                                                      bounds.getHeight() - 2 * alertIconMargin));
+        const juce::Rectangle<float> iconArea((float) (bounds.getX() + alertIconMargin),
+                                              (float) (bounds.getY() + alertIconMargin), (float) iconSize,
+                                              (float) iconSize);
+        g.setColour(juce::Colour(alert.getAlertType() == juce::MessageBoxIconType::WarningIcon
+                                     ? 0x66ff2a00
+                                     : juce::Colour(0xff00b0b9).withAlpha(0.4f).getARGB()));
+        g.fillPath(createAlertIcon(alert.getAlertType(), iconArea));
+        iconSpaceUsed = alertIconBand;
+    }
+
+    g.setColour(alert.findColour(juce::AlertWindow::textColourId));
+    const juce::Rectangle<int> textBounds(bounds.getX() + iconSpaceUsed, alertTextTop, bounds.getWidth(),
+                                          bounds.getHeight() - getAlertWindowButtonHeight() - 20);
+    textLayout.draw(g, textBounds.toFloat());
+}
+
+juce::Path DarkLookAndFeel::createAlertIcon(juce::MessageBoxIconType type, juce::Rectangle<float> area)
+{
+    juce::Path icon;
+    const bool warning = type == juce::MessageBoxIconType::WarningIcon;
+    if (warning)
+    {
+        icon.addTriangle(area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(),
+                         area.getBottom());
+        icon = icon.createPathWithRoundedCorners(5.0f);
+    }
+    else
+    {
+        icon.addEllipse(area);
+    }
+
+    const juce::String mark = warning ? "!" : (type == juce::MessageBoxIconType::InfoIcon ? "i" : "?");
+    juce::GlyphArrangement glyphs;
+    glyphs.addFittedText({ area.getHeight() * 0.9f, juce::Font::bold }, mark, area.getX(), area.getY(),
+                         area.getWidth(), area.getHeight(), juce::Justification::centred, false);
+    glyphs.createPath(icon);
+    icon.setUsingNonZeroWinding(false);
+    return icon;
 }
 
 juce::TextLayout DarkLookAndFeel::layoutTooltipText(const juce::String& text, juce::Colour colour)

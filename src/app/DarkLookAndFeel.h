@@ -13,6 +13,9 @@ public:
     static constexpr juce::uint32 titleButtonColour = 0xc8ffffff;
     static constexpr float tooltipFontHeight = 15.0f;
     static constexpr float tooltipMaxLineWidth = 400.0f;
+    // Its bold keeps the dot of an "i" apart from the stem at list sizes, where DejaVu Sans Bold
+    // merges them; scripts/setup installs it. Without it the framework's own choice stays.
+    static constexpr const char* uiFontFamily = "Liberation Sans";
 
     DarkLookAndFeel();
 
@@ -31,6 +34,9 @@ public:
     void drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
                       int buttonW, int buttonH, juce::ComboBox& box) override;
     juce::Font getComboBoxFont(juce::ComboBox& box) override;
+
+    void drawAlertBox(juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>& textArea,
+                      juce::TextLayout& textLayout) override;
 
     juce::Rectangle<int> getTooltipBounds(const juce::String& text, juce::Point<int> mousePosition,
                                           juce::Rectangle<int> parentArea) override;
@@ -59,5 +65,6 @@ public:
     static juce::TextLayout layoutTooltipText(const juce::String& text, juce::Colour colour);
 
 private:
+    static juce::Path createAlertIcon(juce::MessageBoxIconType type, juce::Rectangle<float> area);
     static std::unique_ptr<juce::Drawable> loadTitleButtonPicture(const char* data, int size);
 };

@@ -8,6 +8,7 @@
 #include "KelTaskbarComponent.h"
 #include "MinimisedStart.h"
 #include "ProcessType.h"
+#include "QuitShortcut.h"
 #include "Settings.h"
 #include "TrayHost.h"
 #include "WindowActivation.h"
@@ -42,6 +43,7 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
 
     setTitleBarButtonsRequired(juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton, true);
     setOpaque(false);
+    quitShortcut = std::make_unique<QuitShortcut>(quit);
 
     // Before the start-up visibility, which depends on whether the icon docks.
     taskbarComponent = std::make_unique<KelTaskbarComponent>(
@@ -64,6 +66,7 @@ KELWindow::KELWindow(const juce::String& name, const ContentFactory& createConte
 KELWindow::~KELWindow()
 {
     geometrySettle.flush();
+    quitShortcut.reset();
     taskbarComponent.reset();
     clearContentComponent();
 }
@@ -125,8 +128,7 @@ void KELWindow::showAndActivate()
 
 bool KELWindow::keyPressed(const juce::KeyPress& key)
 {
-    // Command is Ctrl on Linux.
-    if (key == juce::KeyPress('q', juce::ModifierKeys::commandModifier, 0))
+    if (QuitShortcut::isQuitKey(key))
     {
         quit();
         return true;

@@ -9,6 +9,7 @@
 
 class KelTaskbarComponent;
 class ProcessType;
+class QuitShortcut;
 class TrayHost;
 
 // The program's main window: its own dark title bar with close and minimise on the left, a
@@ -44,8 +45,8 @@ public:
     // notification).
     void showAndActivate();
 
-    // Ctrl+Q quits, as the application menu's Quit does where there is one; a key no component
-    // inside took reaches the window.
+    // Ctrl+Q quits, as the application menu's Quit does where there is one, from this window and
+    // from every other window of the program; a key no component inside took reaches the window.
     bool keyPressed(const juce::KeyPress& key) override;
 
     void visibilityChanged() override;
@@ -73,6 +74,7 @@ private:
     ProcessType& processType;
     const std::function<void()> quit;
 
+    std::unique_ptr<QuitShortcut> quitShortcut;
     std::unique_ptr<KelTaskbarComponent> taskbarComponent;
     bool lastVisible = true;
     bool initialised = false;

@@ -7,6 +7,7 @@
 #include "SystemClipboardText.h"
 #include "SystemNotification.h"
 #include "TerminationSignals.h"
+#include "X11ConnectionLoss.h"
 
 #include <iostream>
 
@@ -32,7 +33,13 @@ AppLifecycle::Steps KelApplication::makeSteps()
     auto steps = ProgramServices::serviceSteps();
     steps.installLogger = [this] { juce::Logger::setCurrentLogger(&logger); };
     steps.installLookAndFeel = [this] { juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel); };
-    steps.createWindow = [this] { mainWindow = std::make_unique<KELWindow>(getApplicationName(), wiring.createContent); };
+    steps.createWindow = [this] {
+        // After the framework has opened its display connection, which installs a handler of its
+        // own, and before any window can be seen.
+        juce::Desktop::getInstance().getDisplays();
+        X11ConnectionLoss::install([this] { lifecycle.shutdownWithoutDisplay(); });
+        mainWindow = std::make_unique<KELWindow>(getApplicationName(), wiring.createContent);
+    };
     steps.showWindow = [this] {
         if (mainWindow != nullptr)
             mainWindow->showAndActivate();

@@ -8,24 +8,11 @@
 #include "TrayMenu.h"
 #include "WindowActivation.h"
 
-namespace
-{
-juce::ModifierKeys::Flags buttonFlag(int button)
-{
-    switch (button)
-    {
-        case 2: return juce::ModifierKeys::middleButtonModifier;
-        case 3: return juce::ModifierKeys::rightButtonModifier;
-        default: return juce::ModifierKeys::leftButtonModifier;
-    }
-}
-}
-
 KelTaskbarComponent::KelTaskbarComponent(KELWindow& ownerWindow, std::function<void()> quitFunction, TrayHost& host)
     : owner(ownerWindow), quit(std::move(quitFunction)),
       trayIcon(host.createIcon(loadIconImage(), Languages::getInstance()->_get("App_Title")))
 {
-    trayIcon->onPress = [this](const TrayIcon::Press& press) { pressed(press.button, press.screenPosition); };
+    trayIcon->onPress = [this] { press(); };
     trayIcon->onDockingChanged = [this]
     {
         if (onDockingChanged)
@@ -53,17 +40,12 @@ bool KelTaskbarComponent::waitUntilDocked(int timeoutMilliseconds)
     return trayIcon->waitUntilDocked(timeoutMilliseconds);
 }
 
-void KelTaskbarComponent::pressed(int button, juce::Point<int> screenPosition)
+void KelTaskbarComponent::press()
 {
-    const auto now = juce::Time::getCurrentTime();
-    const auto position = screenPosition.toFloat();
-    mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position,
-                               juce::ModifierKeys(buttonFlag(button)), juce::MouseInputSource::defaultPressure,
-                               0.0f, 0.0f, 0.0f, 0.0f, this, this, now, position, now, 1, false));
-}
-
-void KelTaskbarComponent::mouseDown(const juce::MouseEvent&)
-{
+    // One menu at a time: a second press (a double click) while it is open or about to open
+    // would stack another one on top.
+    if (isTimerRunning() || (openMenu != nullptr && openMenu->isCurrentlyModal(false)))
+        return;
     WindowActivation::activate(owner);
     startTimer(menuDelayMilliseconds);
 }
@@ -71,12 +53,34 @@ void KelTaskbarComponent::mouseDown(const juce::MouseEvent&)
 void KelTaskbarComponent::timerCallback()
 {
     stopTimer();
+    auto& modalComponents = *juce::ModalComponentManager::getInstance();
+    const int modalBefore = modalComponents.getNumModalComponents();
     TrayMenu::build().showMenuAsync(juce::PopupMenu::Options(),
-                                    juce::ModalCallbackFunction::forComponent(menuInvocationCallback, this));
+                                    [this, stillAlive = std::weak_ptr<bool>(alive)](int result)
+                                    {
+                                        if (! stillAlive.expired())
+                                            menuClosed(result);
+                                    });
+    // The menu just shown is the newest modal component.
+    if (modalComponents.getNumModalComponents() > modalBefore)
+        openMenu = modalComponents.getModalComponent(0);
+    focusMenuUnlessTheWindowHasTheFocus();
 }
 
-void KelTaskbarComponent::menuInvocationCallback(int result, KelTaskbarComponent* icon)
+void KelTaskbarComponent::focusMenuUnlessTheWindowHasTheFocus()
 {
-    if (icon != nullptr)
-        TrayMenu::perform(result, icon->owner, icon->quit);
+    // The framework closes a menu within a moment whenever no window of the program holds the
+    // keyboard focus, taking that for the user having switched to another program. A hidden or
+    // unfocused window leaves the focus elsewhere, so the menu takes it itself, as desktop menus
+    // do: it then closes once the user clicks into another program, and not before.
+    if (owner.isVisible() && juce::Process::isForegroundProcess())
+        return;
+    if (auto* peer = openMenu != nullptr ? openMenu->getPeer() : nullptr)
+        peer->grabFocus();
+}
+
+void KelTaskbarComponent::menuClosed(int result)
+{
+    openMenu = nullptr;
+    TrayMenu::perform(result, owner, quit);
 }

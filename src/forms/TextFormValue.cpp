@@ -1,6 +1,7 @@
 #include "TextFormValue.h"
 
 #include "ControlCharacters.h"
+#include "FontFallback.h"
 
 TextFormValue::TextFormValue(const juce::String& labelText, const juce::String& descriptionText)
     : BaseFormValue(labelText, descriptionText)
@@ -27,6 +28,16 @@ void TextFormValue::setStringValue(const juce::String& value)
         text = ControlCharacters::escape(text, editor.isMultiLine());
     if (text != editor.getText())
         editor.setText(text, true);
+    fitFontToText();
+}
+
+void TextFormValue::fitFontToText()
+{
+    auto uiFont = editor.getFont();
+    uiFont.setTypefaceName(juce::Font::getDefaultSansSerifFontName());
+    const auto font = FontFallback::fontFor(uiFont, editor.getText());
+    if (font.getTypefaceName() != editor.getFont().getTypefaceName())
+        editor.applyFontToAllText(font);
 }
 
 void TextFormValue::showHidingCharactersEscaped()
@@ -89,6 +100,7 @@ void TextFormValue::textEditorTextChanged(juce::TextEditor&)
 {
     if (hidingCharactersEscaped)
         escapeShownText();
+    fitFontToText();
     reportValueChanged();
 }
 

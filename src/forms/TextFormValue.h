@@ -43,6 +43,8 @@ protected:
 
 private:
     void escapeShownText();
+    // Names and links in other scripts: the editor switches to a font that has their characters.
+    void fitFontToText();
 
     bool hidingCharactersEscaped = false;
 

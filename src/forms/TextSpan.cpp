@@ -1,5 +1,7 @@
 #include "TextSpan.h"
 
+#include "FontFallback.h"
+
 namespace
 {
 constexpr juce::uint8 disabledAlpha = 0x7f;
@@ -12,7 +14,7 @@ TextSpan::TextSpan()
 
 void TextSpan::paint(juce::Graphics& g)
 {
-    g.setFont(font);
+    g.setFont(FontFallback::fontFor(font, text));
     g.setColour(isEnabled() ? colour : colour.withAlpha(disabledAlpha));
     g.drawText(text, getLocalBounds(), justification, true);
 }

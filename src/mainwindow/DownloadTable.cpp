@@ -5,6 +5,7 @@
 #include "DownloadTableColumn.h"
 #include "DownloadTableColumnWidths.h"
 #include "ErrorNotice.h"
+#include "FontFallback.h"
 #include "Languages.h"
 #include "Settings.h"
 #include "Utf8Text.h"
@@ -32,6 +33,13 @@ const ColumnSpec columns[] = {
 
 const char* const columnWidthsSetting = "table_column_widths";
 const int highestColumnId = 9;
+
+// A cell's text, in a font that has all its characters.
+void drawCellText(juce::Graphics& g, const juce::String& text, int x, int width, int height)
+{
+    FontFallback::useFontFor(g, text);
+    g.drawText(text, x, 0, width, height, juce::Justification::centredLeft, true);
+}
 }
 
 DownloadTable::DownloadTable(Manager& managerToUse)
@@ -103,8 +111,7 @@ void DownloadTable::paintCell(juce::Graphics& g, int row, int columnId, int widt
     else if (columnId == (int) DownloadTableColumn::resume)
         paintResumeIcon(g, download, width, height);
     else
-        g.drawText(DownloadRowText::getTableCellText(download, columnId), 2, 0, width - 4, height,
-                   juce::Justification::centredLeft, true);
+        drawCellText(g, DownloadRowText::getTableCellText(download, columnId), 2, width - 4, height);
 
     // A one-pixel gap in the background colour separates the cells.
     g.setColour(getLookAndFeel().findColour(juce::ListBox::backgroundColourId));
@@ -114,8 +121,8 @@ void DownloadTable::paintCell(juce::Graphics& g, int row, int columnId, int widt
 void DownloadTable::paintFileName(juce::Graphics& g, const DownloadSummary& row, int width, int height)
 {
     const int rowHeight = getRowHeight();
-    g.drawText(DownloadRowText::getTableCellText(row, (int) DownloadTableColumn::filename), rowHeight, 0,
-               width - rowHeight - 4, height, juce::Justification::centredLeft, true);
+    drawCellText(g, DownloadRowText::getTableCellText(row, (int) DownloadTableColumn::filename), rowHeight,
+                 width - rowHeight - 4, height);
 
     const float side = (float) juce::jmax(0, rowHeight - 4);
     iconCache.get(DownloadRowText::getExtension(row))

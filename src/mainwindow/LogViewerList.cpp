@@ -1,5 +1,7 @@
 #include "LogViewerList.h"
 
+#include "FontFallback.h"
+
 LogViewerList::LogViewerList() : juce::ListBox({}, nullptr)
 {
     setModel(this);
@@ -17,6 +19,7 @@ void LogViewerList::paintListBoxItem(int row, juce::Graphics& g, int width, int 
     auto& lookAndFeel = juce::LookAndFeel::getDefaultLookAndFeel();
     const bool hasColour = lookAndFeel.isColourSpecified(juce::Label::textColourId);
     g.setColour(hasColour ? lookAndFeel.findColour(juce::Label::textColourId) : juce::Colours::black);
-    g.setFont(fontHeight);
-    g.drawText(logger->getMessageAtIndex(row), textX, 0, width, height, juce::Justification::centredLeft, true);
+    const auto message = logger->getMessageAtIndex(row);
+    g.setFont(FontFallback::fontFor(juce::Font(fontHeight), message));
+    g.drawText(message, textX, 0, width, height, juce::Justification::centredLeft, true);
 }

@@ -10,12 +10,6 @@
 class TrayIcon
 {
 public:
-    struct Press
-    {
-        int button = 1; // X11 numbering: 1 left, 2 middle, 3 right
-        juce::Point<int> screenPosition;
-    };
-
     virtual ~TrayIcon() = default;
 
     // True only while a host has embedded the icon and shows it at a usable size: then, and only
@@ -27,9 +21,11 @@ public:
     // host is there.
     virtual bool waitUntilDocked(int timeoutMilliseconds) = 0;
 
-    static constexpr int smallestUsableSize = 16;
+    // Below this the icon is too small to see or hit; bars with small fonts (i3bar) give 15.
+    static constexpr int smallestUsableSize = 12;
 
     // Called on the message thread whenever isDocked() may have changed its answer.
     std::function<void()> onDockingChanged;
-    std::function<void(const Press&)> onPress;
+    // Called on the message thread when the user presses any button on the icon (not the wheel).
+    std::function<void()> onPress;
 };

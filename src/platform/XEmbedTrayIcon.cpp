@@ -5,13 +5,13 @@
 #include <X11/Xutil.h>
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <string>
 
 namespace
 {
 constexpr long dockRequest = 0;            // SYSTEM_TRAY_REQUEST_DOCK
-constexpr long embeddedNotify = 0;         // XEMBED_EMBEDDED_NOTIFY
 constexpr unsigned long xembedMapped = 1;  // XEMBED_MAPPED: the host maps the window when it embeds it
 constexpr int requestedSize = 22;          // what the icon asks for; the host decides
 
@@ -72,7 +72,12 @@ unsigned long internAtom(Display* display, const std::string& name)
 }
 
 XEmbedTrayIcon::XEmbedTrayIcon(const juce::Image& iconPicture, const juce::String& iconTitle)
-    : picture(iconPicture.convertedToFormat(juce::Image::ARGB)), title(iconTitle)
+    : XEmbedTrayIcon(iconPicture, iconTitle, Timing())
+{
+}
+
+XEmbedTrayIcon::XEmbedTrayIcon(const juce::Image& iconPicture, const juce::String& iconTitle, Timing retryTiming)
+    : picture(iconPicture.convertedToFormat(juce::Image::ARGB)), title(iconTitle), timing(retryTiming)
 {
     display = XOpenDisplay(nullptr);
     if (display == nullptr)
@@ -84,9 +89,9 @@ XEmbedTrayIcon::XEmbedTrayIcon(const juce::Image& iconPicture, const juce::Strin
     atoms.opcode = internAtom(display, "_NET_SYSTEM_TRAY_OPCODE");
     atoms.trayVisual = internAtom(display, "_NET_SYSTEM_TRAY_VISUAL");
     atoms.manager = internAtom(display, "MANAGER");
-    atoms.xembed = internAtom(display, "_XEMBED");
     atoms.xembedInfo = internAtom(display, "_XEMBED_INFO");
     atoms.netWmName = internAtom(display, "_NET_WM_NAME");
+    atoms.netWmPid = internAtom(display, "_NET_WM_PID");
     atoms.utf8String = internAtom(display, "UTF8_STRING");
 
     // A host that starts later announces itself to the root window.
@@ -102,6 +107,7 @@ XEmbedTrayIcon::XEmbedTrayIcon(const juce::Image& iconPicture, const juce::Strin
 XEmbedTrayIcon::~XEmbedTrayIcon()
 {
     cancelPendingUpdate();
+    stopTimer();
     if (display == nullptr)
         return;
     juce::LinuxEventLoop::unregisterFdCallback(ConnectionNumber(display));
@@ -124,8 +130,9 @@ bool XEmbedTrayIcon::isDocked()
     const bool gotAttributes = XGetWindowAttributes(display, window, &attributes) != 0;
     queryAgainIfEventsQueued();
 
-    // Viewable means mapped with every ancestor mapped: the user can see it.
-    return gotTree && gotAttributes && parent == embedder && attributes.map_state == IsViewable
+    // Taken out of the root window by someone while a host is there, and viewable, which means
+    // mapped with every ancestor mapped: the user can see it.
+    return gotTree && gotAttributes && parent != None && parent != root && attributes.map_state == IsViewable
            && attributes.width >= smallestUsableSize && attributes.height >= smallestUsableSize;
 }
 
@@ -158,6 +165,13 @@ void XEmbedTrayIcon::handleAsyncUpdate()
     handlePendingEvents();
 }
 
+void XEmbedTrayIcon::timerCallback()
+{
+    stopTimer();
+    if (display != nullptr && manager != None && window == None)
+        offerWindowToHost();
+}
+
 void XEmbedTrayIcon::queryAgainIfEventsQueued()
 {
     // A reply read from the connection can bring events along; the connection's descriptor will
@@ -183,7 +197,7 @@ void XEmbedTrayIcon::handlePendingEvents()
             handlingEvents = false;
             // Buttons 4 to 7 are the wheel: scrolling over the tray is not a press.
             if (onPress && event.xbutton.button <= Button3)
-                onPress({ (int) event.xbutton.button, { event.xbutton.x_root, event.xbutton.y_root } });
+                onPress();
             if (stillAlive.expired())
                 return;
             handlingEvents = true;
@@ -210,14 +224,6 @@ bool XEmbedTrayIcon::handleEvent(XEvent& event)
                 lookForHost();
                 return true;
             }
-            if (event.xclient.window == window && event.xclient.message_type == atoms.xembed
-                && event.xclient.data.l[1] == embeddedNotify)
-            {
-                embedded = true;
-                embedder = (unsigned long) event.xclient.data.l[3];
-                followParentBackground();
-                return true;
-            }
             return false;
 
         case DestroyNotify:
@@ -227,7 +233,7 @@ bool XEmbedTrayIcon::handleEvent(XEvent& event)
                 // the icon would stay gone while the program thinks it has one.
                 forgetDestroyedWindow();
                 if (manager != None)
-                    offerWindowToHost();
+                    offerAgainAfterLoss();
                 return true;
             }
             if (event.xdestroywindow.window != manager || manager == None)
@@ -246,7 +252,11 @@ bool XEmbedTrayIcon::handleEvent(XEvent& event)
                 embedded = false;
                 embedder = None;
                 XUnmapWindow(display, window);
+                return true;
             }
+            embedded = true;
+            embedder = event.xreparent.parent;
+            followParentBackground();
             return true;
 
         case ConfigureNotify:
@@ -258,6 +268,7 @@ bool XEmbedTrayIcon::handleEvent(XEvent& event)
 
         case MapNotify:
         case UnmapNotify:
+        case VisibilityNotify: // also an ancestor mapped or unmapped
             return event.xany.window == window;
 
         case Expose:
@@ -294,8 +305,32 @@ void XEmbedTrayIcon::lookForHost()
         offerWindowToHost();
 }
 
+void XEmbedTrayIcon::offerAgainAfterLoss()
+{
+    // A host that destroys every window it is offered would otherwise get a fresh one at once,
+    // again and again, as fast as both programs run.
+    const auto now = juce::Time::getMillisecondCounter();
+    if (now - lastOfferTime >= (juce::uint32) timing.longestRetryPauseMilliseconds)
+        retryPause = 0; // the last window lived long enough: a host that rebuilt its tray once
+    if (retryPause == 0)
+    {
+        retryPause = timing.firstRetryPauseMilliseconds;
+        offerWindowToHost();
+        return;
+    }
+    if (! retryPauseLogged)
+    {
+        retryPauseLogged = true;
+        juce::Logger::writeToLog("The tray keeps destroying the icon; offering it again after growing pauses");
+    }
+    startTimer(retryPause);
+    retryPause = juce::jmin(retryPause * 2, timing.longestRetryPauseMilliseconds);
+}
+
 void XEmbedTrayIcon::offerWindowToHost()
 {
+    stopTimer();
+    lastOfferTime = juce::Time::getMillisecondCounter();
     // Each host gets a window of its own: the visual it asks for may differ from the last one's.
     destroyWindow();
 
@@ -344,6 +379,8 @@ void XEmbedTrayIcon::offerWindowToHost()
     request.xclient.data.l[2] = (long) window;
     XSendEvent(display, manager, False, NoEventMask, &request);
     XFlush(display);
+    // A quick host's answers can be read in with the requests above, out of the descriptor's sight.
+    queryAgainIfEventsQueued();
 }
 
 void XEmbedTrayIcon::createWindow(void* visual, int windowDepth)
@@ -356,7 +393,7 @@ void XEmbedTrayIcon::createWindow(void* visual, int windowDepth)
     attributes.colormap = colormap;
     attributes.border_pixel = 0;
     attributes.background_pixel = 0; // fully transparent where the window has an alpha channel
-    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask;
+    attributes.event_mask = ExposureMask | StructureNotifyMask | ButtonPressMask | VisibilityChangeMask;
     const unsigned long valueMask = CWColormap | CWBorderPixel | CWEventMask | (withAlpha ? CWBackPixel : 0);
     width = height = requestedSize;
     window = XCreateWindow(display, root, 0, 0, (unsigned int) width, (unsigned int) height, 0, windowDepth,
@@ -385,6 +422,22 @@ void XEmbedTrayIcon::describeWindow()
     XChangeProperty(display, window, atoms.netWmName, atoms.utf8String, 8, PropModeReplace,
                     reinterpret_cast<const unsigned char*>(utf8Title.data()), (int) utf8Title.size());
     XStoreName(display, window, utf8Title.c_str());
+
+    // Tools that map windows to processes look for these, as on every other window of the program.
+    const long pid = (long) getpid();
+    XChangeProperty(display, window, atoms.netWmPid, XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+    char hostName[256] {};
+    if (gethostname(hostName, sizeof(hostName) - 1) == 0)
+    {
+        XTextProperty machine {};
+        char* names[] { hostName };
+        if (XStringListToTextProperty(names, 1, &machine) != 0)
+        {
+            XSetWMClientMachine(display, window, &machine);
+            XFree(machine.value);
+        }
+    }
 
     XClassHint classHint {};
     char name[] = "kel";

@@ -265,6 +265,16 @@ TEST(AppLifecycle, ShutDownStopsTheListenerBeforeTheWindowAndTheManagerBeforeThe
     EXPECT_EQ(recorder.calls, expected);
 }
 
+TEST(AppLifecycle, ShutDownWithoutADisplaySavesAndClosesTheServicesAndLeavesTheWindowsAlone)
+{
+    RecordingSteps recorder;
+    AppLifecycle lifecycle(recorder.make());
+    lifecycle.shutdownWithoutDisplay();
+    const std::vector<std::string> expected { "stopSingleInstanceServer", "deleteListener", "deleteManager",
+                                              "deleteDb" };
+    EXPECT_EQ(recorder.calls, expected);
+}
+
 // The program's own service steps against a temporary home.
 class ProgramServicesTest : public ::testing::Test
 {

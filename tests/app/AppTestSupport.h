@@ -6,6 +6,7 @@
 #include "EmbeddedLanguagePacks.h"
 #include "Languages.h"
 #include "ScopedTemporaryHome.h"
+#include "SettledWindow.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,7 +30,13 @@ protected:
         ASSERT_TRUE(Db::getInstance()->setEncryptionKey());
     }
 
-    void TearDown() override { Db::deleteInstance(); }
+    void TearDown() override
+    {
+        Db::deleteInstance();
+        // A tray that quit before the window's icon handed the icon's window to the window
+        // manager; the next test's windows may get the same X ids on their fresh connection.
+        SettledWindow::waitForWindowManagerToCatchUp();
+    }
 
     static void pump(int milliseconds = 50)
     {

@@ -3,6 +3,7 @@
 #include "DarkLookAndFeel.h"
 #include "FakeProcessType.h"
 #include "FakeTrayHost.h"
+#include "DownloadListItem.h"
 #include "KELWindow.h"
 
 namespace
@@ -14,6 +15,85 @@ juce::Image paintInto(int width, int height, const std::function<void(juce::Grap
     paint(g);
     return image;
 }
+
+// The brightest alpha of each row of an "i" drawn in white.
+std::vector<int> rowPeaksOfI(const juce::Font& font, float x, float baseline)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText(font, "i", x, baseline);
+    const auto image = paintInto(40, 40, [&](juce::Graphics& g) {
+        g.setColour(juce::Colours::white);
+        glyphs.draw(g);
+    });
+    std::vector<int> peaks;
+    for (int y = 0; y < image.getHeight(); ++y)
+    {
+        int brightest = 0;
+        for (int column = 0; column < image.getWidth(); ++column)
+            brightest = juce::jmax(brightest, (int) image.getPixelAt(column, y).getAlpha());
+        peaks.push_back(brightest);
+    }
+    return peaks;
+}
+
+// Runs of rows past half alpha: the dot, a gap, then the stem make two.
+int inkRuns(const std::vector<int>& rowPeaks)
+{
+    int runs = 0;
+    bool inRun = false;
+    for (const int peak : rowPeaks)
+    {
+        const bool inked = peak >= 128;
+        if (inked && ! inRun)
+            ++runs;
+        inRun = inked;
+    }
+    return runs;
+}
+}
+
+// The list's bold names and the table's texts: "i" keeps its dot apart from its stem at every
+// size the lists use and wherever the text lands between pixels.
+TEST(DarkLookAndFeel, BoldListTextKeepsTheDotOfI)
+{
+    DarkLookAndFeel lookAndFeel;
+    juce::LookAndFeel::setDefaultLookAndFeel(&lookAndFeel);
+    for (const float height : { 13.0f, 14.0f, 15.0f, DownloadListItem::nameFontHeight })
+        for (const float offset : { 0.0f, 0.25f, 0.5f, 0.75f })
+        {
+            const auto font = juce::Font(height).boldened();
+            const auto peaks = rowPeaksOfI(font, 10.0f + offset, 30.0f + offset);
+            EXPECT_EQ(inkRuns(peaks), 2) << font.getTypefacePtr()->getName() << " " << height << ", offset "
+                                         << offset << ", rows: " << ::testing::PrintToString(peaks);
+        }
+    juce::LookAndFeel::setDefaultLookAndFeel(nullptr);
+}
+
+// The warning triangle of an alert (the database error's, for one) lies whole inside the alert,
+// in the band left of its text.
+TEST(DarkLookAndFeel, AlertIconIsNotCutAtTheCorner)
+{
+    DarkLookAndFeel lookAndFeel;
+    juce::AlertWindow alert("Database error", "The database could not be opened.",
+                            juce::MessageBoxIconType::WarningIcon);
+    alert.setLookAndFeel(&lookAndFeel);
+    alert.addButton("OK", 1);
+    alert.setSize(400, 160);
+    const auto image = alert.createComponentSnapshot(alert.getLocalBounds(), true, 1.0f);
+
+    // The triangle's tint is the only red in the dark alert.
+    juce::Rectangle<int> icon;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (const auto pixel = image.getPixelAt(x, y); pixel.getRed() > pixel.getGreen() + 40)
+                icon = icon.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : icon.getUnion({ x, y, 1, 1 });
+
+    ASSERT_FALSE(icon.isEmpty());
+    EXPECT_GT(icon.getX(), 2) << icon.toString();
+    EXPECT_GT(icon.getY(), 2) << icon.toString();
+    EXPECT_LE(icon.getRight(), 81) << icon.toString();
+    EXPECT_NEAR(icon.getWidth(), icon.getHeight(), 6) << "a whole triangle: " << icon.toString();
+    alert.setLookAndFeel(nullptr);
 }
 
 TEST(DarkLookAndFeel, ColourTable)

@@ -274,6 +274,44 @@ TEST_F(KELWindowTest, CtrlQQuitsAndOtherKeysDoNot)
     EXPECT_EQ(field.getText(), "q") << "a plain q is typed, not taken";
 }
 
+// A dialog's text field has the focus, as the add dialog's link field does: Ctrl+Q quits from
+// there too, and a dialog that opens after the main window lost the focus is no exception.
+TEST_F(KELWindowTest, CtrlQQuitsFromEveryWindowOfTheProgram)
+{
+    KEL_REQUIRE_DISPLAY();
+    auto window = makeWindow(false);
+    waitUntilMapped(*window);
+
+    juce::DocumentWindow dialog("Add", juce::Colours::black, 0);
+    auto* field = new juce::TextEditor();
+    field->setSize(300, 24);
+    dialog.setContentOwned(field, true);
+    dialog.addToDesktop();
+    dialog.setVisible(true);
+    waitUntilMapped(dialog);
+    ASSERT_TRUE(makeActive(dialog));
+    field->grabKeyboardFocus();
+    ASSERT_TRUE(waitFor([&] { return field->hasKeyboardFocus(false); }));
+    auto* peer = dialog.getPeer();
+    ASSERT_NE(peer, nullptr);
+
+    quitRequests = 0;
+    // The framework tells of the focus change through a message; one posted after it comes later.
+    bool focusChangeTold = false;
+    juce::MessageManager::callAsync([&] { focusChangeTold = true; });
+    ASSERT_TRUE(waitFor([&] { return focusChangeTold; }));
+    peer->handleKeyPress(juce::KeyPress('w', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ(quitRequests, 0);
+    peer->handleKeyPress(juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ(quitRequests, 1);
+    EXPECT_EQ(field->getText(), "");
+
+    window.reset();
+    quitRequests = 0;
+    peer->handleKeyPress(juce::KeyPress('q', juce::ModifierKeys::ctrlModifier, 0));
+    EXPECT_EQ(quitRequests, 0) << "nothing is left listening once the main window is gone";
+}
+
 TEST_F(KELWindowTest, FailedGeometryWriteKeepsTheWindowWorkingAndIsShownOnce)
 {
     KEL_REQUIRE_DISPLAY();

@@ -17,6 +17,7 @@
 #include <X11/Xutil.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -216,6 +217,63 @@ bool answerUpdateQuestionWithAClick(const juce::String& windowName)
     XCloseDisplay(display);
     return closed;
 }
+
+// An X server of the test's own, on the first free display number, which the test can take away
+// as a crashed display or an ended session does.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        int numberPipe[2];
+        if (::pipe(numberPipe) != 0)
+            return;
+        pid = ::fork();
+        if (pid == 0)
+        {
+            ::close(numberPipe[0]);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            ::dup2(quiet, STDOUT_FILENO);
+            ::dup2(quiet, STDERR_FILENO);
+            const auto fd = std::to_string(numberPipe[1]);
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                     (char*) nullptr);
+            ::_exit(127);
+        }
+        ::close(numberPipe[1]);
+        // Xvfb writes its number once it takes connections.
+        char digits[16] {};
+        size_t length = 0;
+        pollfd readable { numberPipe[0], POLLIN, 0 };
+        while (pid > 0 && length < sizeof(digits) - 1 && ::poll(&readable, 1, 30000) == 1)
+        {
+            if (::read(numberPipe[0], digits + length, 1) != 1 || digits[length] == '\n')
+                break;
+            ++length;
+        }
+        ::close(numberPipe[0]);
+        if (length > 0)
+            name = ":" + std::string(digits, length);
+    }
+
+    ~PrivateXServer() { stop(); }
+
+    bool isRunning() const { return ! name.empty(); }
+    const std::string& getName() const { return name; }
+
+    void stop()
+    {
+        if (pid <= 0)
+            return;
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+        pid = -1;
+    }
+
+private:
+    pid_t pid = -1;
+    std::string name;
+};
 
 bool kelWindowIsMapped()
 {
@@ -492,4 +550,30 @@ TEST_F(KelProgramTest, ABrowserLinkAnsweredAsTakenSurvivesAKillRightAfterTheAnsw
         found += row.source == url ? 1 : 0;
     Db::deleteInstance();
     EXPECT_EQ(found, 1) << "the browser let go of the link, so it must be stored";
+}
+
+// Logging out or a crashed display takes the X server away under a running kel: it still stops its
+// downloads, saves them and closes the database, as at SIGTERM, without the display.
+TEST_F(KelProgramTest, ALostDisplayRunsTheShutDownThatSavesTheDownloads)
+{
+    PrivateXServer server;
+    if (! server.isRunning())
+        GTEST_SKIP() << "Xvfb cannot be started";
+    const auto seeded = ScreenshotSeed::seed();
+    Db::deleteInstance();
+    ScopedEnvironmentVariable display("DISPLAY", server.getName());
+
+    KelProcess kel({}, errors);
+    ASSERT_TRUE(waitFor(kelWindowIsMapped, 30000)) << output();
+    server.stop();
+
+    EXPECT_EQ(kel.waitForExit(30000), std::optional<int>(1)) << output();
+    const auto log = output();
+    EXPECT_TRUE(log.contains("The connection to the X display was lost")) << log;
+    EXPECT_TRUE(log.contains("Manager shutting down")) << log;
+    EXPECT_FALSE(log.contains("Sanitizer")) << log;
+
+    Db::init();
+    EXPECT_EQ(Db::getInstance()->getDownloads().size(), (size_t) seeded.downloadIds.size());
+    Db::deleteInstance();
 }

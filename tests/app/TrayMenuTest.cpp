@@ -2,17 +2,21 @@
 
 #include "FakeProcessType.h"
 #include "FakeTrayHost.h"
+#include "HostProgram.h"
 #include "KELWindow.h"
 #include "KelTaskbarComponent.h"
 #include "Manager.h"
 #include "ScopedEnvironmentVariable.h"
 #include "TestTrayHost.h"
 #include "TrayMenu.h"
+#include "UserInput.h"
 #include "WindowActivation.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 #include <atomic>
+#include <functional>
 
 namespace
 {
@@ -31,6 +35,69 @@ void pressButton(unsigned long window, unsigned int button)
     press.xbutton.same_screen = True;
     XSendEvent(display, window, False, ButtonPressMask, &press);
     XCloseDisplay(display);
+}
+
+// Where the user sees kel's tray icon: the viewable window of class "kel" named after the program
+// and no bigger than an icon, found from the root down on a connection of the test's own.
+juce::Rectangle<int> findIconOnScreen()
+{
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return {};
+    juce::Rectangle<int> found;
+    std::function<void(Window)> search = [&](Window window) {
+        XWindowAttributes attributes {};
+        if (! XGetWindowAttributes(display, window, &attributes) || attributes.map_state != IsViewable)
+            return;
+        XClassHint hint {};
+        if (attributes.width <= 64 && attributes.height <= 64 && XGetClassHint(display, window, &hint))
+        {
+            char* name = nullptr;
+            const bool named = XFetchName(display, window, &name) != 0 && name != nullptr
+                               && juce::String::fromUTF8(name) == Languages::getInstance()->_get("App_Title");
+            if (name != nullptr)
+                XFree(name);
+            if (named && hint.res_name != nullptr && std::string(hint.res_name) == "kel")
+            {
+                int x = 0, y = 0;
+                Window child = 0;
+                XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+                found = { x, y, attributes.width, attributes.height };
+            }
+            XFree(hint.res_name);
+            XFree(hint.res_class);
+        }
+        Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, window, &root, &parent, &children, &count))
+        {
+            for (unsigned int i = 0; i < count && found.isEmpty(); ++i)
+                search(children[i]);
+            if (children != nullptr)
+                XFree(children);
+        }
+    };
+    search(DefaultRootWindow(display));
+    XCloseDisplay(display);
+    return found;
+}
+
+int numOpenMenus()
+{
+    return juce::ModalComponentManager::getInstance()->getNumModalComponents();
+}
+
+// The first item of the menu on top, in screen coordinates.
+juce::Rectangle<int> firstItemOfOpenMenu()
+{
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    if (menu == nullptr)
+        return {};
+    juce::Component* first = nullptr;
+    for (auto* item : menu->getChildren())
+        if (item->isVisible() && item->getHeight() > 10 && (first == nullptr || item->getY() < first->getY()))
+            first = item;
+    return first != nullptr ? first->getScreenBounds() : juce::Rectangle<int>();
 }
 }
 
@@ -197,9 +264,7 @@ TEST_F(TrayMenuTest, IconDeletedWhileItsMenuIsOpenGetsNoResult)
     const int before = juce::Desktop::getInstance().getNumComponents();
     for (int attempt = 0; attempt < 5 && juce::Desktop::getInstance().getNumComponents() == before; ++attempt)
     {
-        icon->mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 1.0f, 0.0f, 0.0f,
-                                         0.0f, 0.0f, icon, icon, juce::Time::getCurrentTime(), {},
-                                         juce::Time::getCurrentTime(), 1, false));
+        icon->press();
         for (int i = 0; i < 25 && juce::Desktop::getInstance().getNumComponents() == before; ++i)
             pump(20);
     }
@@ -208,5 +273,91 @@ TEST_F(TrayMenuTest, IconDeletedWhileItsMenuIsOpenGetsNoResult)
     // Closing the menu now would hand the result to a deleted icon (ASan watches).
     EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
     pump(100);
+    EXPECT_EQ(quitCalls, 0);
+}
+
+// A double click on the icon: the second press comes once the first one's menu is open.
+TEST_F(TrayMenuTest, ASecondPressWhileTheMenuIsOpenOpensNoSecondMenu)
+{
+    KEL_REQUIRE_DISPLAY();
+    auto window = makeWindow(true);
+    auto* icon = window->getTaskbarComponent();
+    // Hidden behind the icon, where the menu holds the focus itself and stays open.
+    waitUntilMapped(*window);
+    window->closeButtonPressed();
+    ASSERT_TRUE(waitFor([&] { return ! isMappedOnServer(*window); }));
+    icon->press();
+    ASSERT_TRUE(waitFor([] { return numOpenMenus() == 1; })) << "the menu did not open";
+    icon->press();
+    // A second menu would open after the icon's short delay; well past it, there is still one.
+    for (int i = 0; i < 10 && numOpenMenus() == 1; ++i)
+        pump(KelTaskbarComponent::menuDelayMilliseconds);
+    EXPECT_EQ(numOpenMenus(), 1);
+
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_TRUE(waitFor([] { return numOpenMenus() == 0; }));
+    icon->press();
+    EXPECT_TRUE(waitFor([] { return numOpenMenus() == 1; })) << "a press after the menu closed opens it again";
+    juce::PopupMenu::dismissAllActiveMenus();
+    waitFor([] { return numOpenMenus() == 0; });
+}
+
+// The way a user meets it: the pointer rests on the close button until its tip shows, the click
+// hides the window, and a click on the icon in a real host opens the menu, which must stay open
+// although no window of kel's has the focus.
+TEST_F(TrayMenuTest, TheMenuOfAHiddenWindowStaysOpenAndItsFirstItemBringsTheWindowBack)
+{
+    KEL_REQUIRE_DISPLAY();
+    if (! HostProgram::isInstalled("trayer"))
+        GTEST_SKIP() << "trayer is not installed";
+    ASSERT_FALSE(TestTrayHost::anyHostRuns()) << "another tray runs on the test display";
+    HostProgram trayer({ "trayer", "--edge", "bottom", "--align", "right", "--widthtype", "request" });
+    ASSERT_TRUE(trayer.started());
+    ASSERT_TRUE(waitFor(TestTrayHost::anyHostRuns));
+    UserInput input;
+    ASSERT_TRUE(input.isAvailable());
+
+    juce::TooltipWindow tips(nullptr, 300);
+    auto window = makeWindow(false, true);
+    window->setTopLeftPosition(200, 150);
+    ASSERT_TRUE(waitFor([&] { return window->getTaskbarComponent()->isDocked() && isMappedOnServer(*window); }));
+    ASSERT_TRUE(makeActive(*window));
+
+    auto* closeButton = window->getCloseButton();
+    const auto onTheButton = closeButton->getScreenBounds().getCentre();
+    int nudges = 0;
+    ASSERT_TRUE(waitFor([&] {
+        if (! closeButton->isMouseOver())
+            input.moveTo(onTheButton + juce::Point<int>(++nudges % 2, 0));
+        // Tips show only while kel is the active program, which a late focus event can undo.
+        return makeActive(*window) && tips.isVisible();
+    })) << "the close button's tip never showed";
+    input.clickAt(onTheButton);
+    ASSERT_TRUE(waitFor([&] { return ! window->isVisible() && ! isMappedOnServer(*window); }));
+
+    const auto icon = findIconOnScreen();
+    ASSERT_FALSE(icon.isEmpty());
+    for (const int button : { 1, 3 })
+    {
+        SCOPED_TRACE(button == 1 ? "left click" : "right click");
+        input.moveTo(icon.getCentre());
+        pump(100);
+        input.clickAt(icon.getCentre(), (unsigned int) button);
+        ASSERT_TRUE(waitFor([] { return numOpenMenus() == 1; })) << "the menu did not open";
+        pump(600);
+        ASSERT_EQ(numOpenMenus(), 1) << "the menu closed by itself";
+        if (button == 3)
+            break;
+        juce::PopupMenu::dismissAllActiveMenus();
+        ASSERT_TRUE(waitFor([] { return numOpenMenus() == 0; }));
+    }
+
+    const auto first = firstItemOfOpenMenu();
+    ASSERT_FALSE(first.isEmpty());
+    input.moveTo(first.getCentre());
+    pump(300);
+    input.clickAt(first.getCentre());
+    EXPECT_TRUE(waitFor([&] { return numOpenMenus() == 0 && window->isVisible() && isMappedOnServer(*window); }));
+    EXPECT_TRUE(waitFor([&] { return window->isActiveWindow(); })) << "the window came back without the focus";
     EXPECT_EQ(quitCalls, 0);
 }

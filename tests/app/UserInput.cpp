@@ -23,23 +23,23 @@ void UserInput::moveTo(juce::Point<int> screenPosition)
     XFlush(display);
 }
 
-void UserInput::pressAt(juce::Point<int> screenPosition)
+void UserInput::pressAt(juce::Point<int> screenPosition, unsigned int button)
 {
     XTestFakeMotionEvent(display, -1, screenPosition.x, screenPosition.y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
     XFlush(display);
 }
 
-void UserInput::release()
+void UserInput::release(unsigned int button)
 {
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
     XFlush(display);
 }
 
-void UserInput::clickAt(juce::Point<int> screenPosition)
+void UserInput::clickAt(juce::Point<int> screenPosition, unsigned int button)
 {
-    pressAt(screenPosition);
-    release();
+    pressAt(screenPosition, button);
+    release(button);
 }
 
 void UserInput::typeLetterA()

@@ -16,9 +16,10 @@ public:
     bool isAvailable() const;
 
     void moveTo(juce::Point<int> screenPosition);
-    void pressAt(juce::Point<int> screenPosition);
-    void release();
-    void clickAt(juce::Point<int> screenPosition);
+    // Buttons in X11 numbering: 1 left, 2 middle, 3 right.
+    void pressAt(juce::Point<int> screenPosition, unsigned int button = 1);
+    void release(unsigned int button = 1);
+    void clickAt(juce::Point<int> screenPosition, unsigned int button = 1);
     void typeLetterA();
 
 private:

@@ -3,6 +3,7 @@
 #include "BaseSettingsComponent.h"
 #include "DataSizes.h"
 #include "DownloadSpeedLimitValue.h"
+#include "FontFallback.h"
 #include "LabelFormValue.h"
 #include "Manager.h"
 #include "MultiLineTextFormValue.h"
@@ -178,6 +179,37 @@ TEST_F(FieldsTest, TextSpanDefaultsEllipsisAndClicksThrough)
     parent.addAndMakeVisible(span);
     span.setBounds(0, 0, 100, 40);
     EXPECT_EQ(parent.getComponentAt(10, 10), &parent) << "a click on the span reaches what lies under it";
+}
+
+// Names in scripts the UI font lacks are drawn from a font that has them, not as boxes: each
+// character drawn alone differs from a character no font has (drawn as the missing-glyph box).
+TEST_F(FieldsTest, SpansAndFieldsDrawOtherScriptsWithoutBoxes)
+{
+    const auto paintAlone = [](juce::String text) {
+        TextSpan span;
+        span.setSize(40, 30);
+        span.font = span.font.boldened();
+        span.text = text;
+        return paintSpan(span);
+    };
+    const auto box = paintAlone(juce::String::charToString(0x0378));
+    for (const auto* name : { u8"\u62a5\u544a.pdf", u8"\u30d5\u30a1\u30a4\u30eb.zip", u8"\u0645\u0644\u0641.txt" })
+    {
+        const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(name));
+        for (const auto character : text)
+        {
+            if (character <= 0x7f)
+                continue;
+            const auto glyph = paintAlone(juce::String::charToString(character));
+            EXPECT_FALSE(sameImage(glyph, box)) << text << ": U+" << juce::String::toHexString((int) character);
+            EXPECT_FALSE(sameImage(glyph, paintAlone(" "))) << "drawn at all: " << text;
+        }
+
+        TextFormValue field("", "");
+        field.setStringValue(text);
+        const auto family = field.editor.getFont().getTypefacePtr()->getName();
+        EXPECT_TRUE(FontFallback::familyHasAll(family, text)) << text << " in " << family;
+    }
 }
 
 TEST_F(FieldsTest, LineBreaksSetIntoAOneLineFieldBecomeBlanks)

@@ -1,22 +1,22 @@
 #include <gtest/gtest.h>
 
+#include "HostProgram.h"
+#include "LogCapture.h"
 #include "ScopedTemporaryHome.h"
+#include "SettledWindow.h"
 #include "TestTrayHost.h"
 #include "XEmbedTrayIcon.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 
-#include <csignal>
-#include <fcntl.h>
-#include <cstdlib>
-#include <functional>
-#include <spawn.h>
-#include <sys/wait.h>
+#include <unistd.h>
 
-extern char** environ;
+#include <algorithm>
+#include <functional>
 
 namespace
 {
@@ -110,17 +110,6 @@ bool hasArgbVisual()
     return found;
 }
 
-bool trayHasOwner()
-{
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return false;
-    const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(display));
-    const bool owned = XGetSelectionOwner(display, XInternAtom(display, name.c_str(), False)) != None;
-    XCloseDisplay(display);
-    return owned;
-}
-
 bool similar(juce::Colour a, juce::Colour b)
 {
     return std::abs(a.getRed() - b.getRed()) <= 8 && std::abs(a.getGreen() - b.getGreen()) <= 8
@@ -136,7 +125,14 @@ protected:
         if (display == nullptr)
             GTEST_SKIP() << "needs an X display";
         XCloseDisplay(display);
-        ASSERT_FALSE(trayHasOwner()) << "another tray runs on the test display";
+        ASSERT_FALSE(TestTrayHost::anyHostRuns()) << "another tray runs on the test display";
+    }
+
+    void TearDown() override
+    {
+        // A host that quit before its icon handed the icon's window to the window manager; the
+        // next test's icon window may get the same X id.
+        EXPECT_TRUE(SettledWindow::waitForWindowManagerToCatchUp());
     }
 };
 }
@@ -151,6 +147,7 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
         int iconSize;
         bool docked;
         int depth;
+        TestTrayHost::Notice notice = TestTrayHost::Notice::standard;
     };
     const Row rows[] = {
         { "host without a visual, there first", false, true, 24, true, 24 },
@@ -158,6 +155,9 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
         { "host with a bigger size", false, true, 40, true, 24 },
         { "host announcing a 32-bit visual", true, true, 24, true, 32 },
         { "host giving a size too small to see", false, true, 8, false, 24 },
+        { "host naming its window in another field of the notice", false, true, 15, true, 24,
+          TestTrayHost::Notice::likeI3bar },
+        { "host sending no notice", false, true, 23, true, 24, TestTrayHost::Notice::none },
     };
     for (const auto& row : rows)
     {
@@ -168,7 +168,7 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
         std::unique_ptr<TestTrayHost> host;
         const auto startHost = [&]
         {
-            host = std::make_unique<TestTrayHost>(TestTrayHost::Options { row.announceArgbVisual, row.iconSize });
+            host = std::make_unique<TestTrayHost>(TestTrayHost::Options { row.announceArgbVisual, row.iconSize, row.notice });
             ASSERT_TRUE(host->isRunning());
         };
         if (row.hostFirst)
@@ -190,7 +190,8 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
         ASSERT_TRUE(pumpUntil([&] { return inspect(icon.getWindow()).width == row.iconSize; }));
         if (row.docked)
         {
-            ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+            // Asking the server can find the icon docked before its events have been handled.
+            ASSERT_TRUE(pumpUntil([&] { return icon.isDocked() && dockingReports > 0; }));
         }
         EXPECT_EQ(icon.isDocked(), row.docked);
         EXPECT_EQ(dockingReports, row.docked ? 1 : 0);
@@ -205,8 +206,10 @@ TEST_F(XEmbedTrayIconTest, DocksInAStrictHostWithTheVisualAndSizeTheHostGives)
             EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon.getWindow()).centre, pictureColour); }))
                 << "centre shows " << inspect(icon.getWindow()).centre.toDisplayString(false);
         }
-        host.reset();
-        pumpUntil([&] { return icon.getWindow() == 0; });
+        // The icon goes before its host, as when the program quits. A host that quits first hands
+        // the icon's window to the root window, where the window manager takes it on; the next
+        // row's icon window, which gets the same X id on its fresh connection, could then meet
+        // the window manager's late handling of the old one. Losing the host has tests of its own.
     }
 }
 
@@ -217,7 +220,8 @@ TEST_F(XEmbedTrayIconTest, AHostThatQuitsTakesTheDockingAlongAndTheNextOneGetsTh
     XEmbedTrayIcon icon(opaquePicture(), "kel");
     std::vector<bool> reports;
     icon.onDockingChanged = [&] { reports.push_back(icon.isDocked()); };
-    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+    // Asking the server can find the icon docked before its events have been handled.
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked() && reports.size() == 1; }));
     const auto firstWindow = icon.getWindow();
 
     host.reset();
@@ -229,8 +233,9 @@ TEST_F(XEmbedTrayIconTest, AHostThatQuitsTakesTheDockingAlongAndTheNextOneGetsTh
 
     TestTrayHost nextHost;
     ASSERT_TRUE(nextHost.isRunning());
-    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
-    EXPECT_EQ(nextHost.getDockedIcons(), std::vector<unsigned long> { icon.getWindow() });
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked() && reports.size() == 3; }));
+    // The host counts an icon only after its last answer, which the icon may see first.
+    EXPECT_TRUE(pumpUntil([&] { return nextHost.getDockedIcons() == std::vector<unsigned long> { icon.getWindow() }; }));
     EXPECT_EQ(reports, (std::vector<bool> { true, false, true }));
 }
 
@@ -255,6 +260,65 @@ TEST_F(XEmbedTrayIconTest, AnIconWindowTheHostDestroysIsReportedAndAFreshOneIsDo
         EXPECT_NE(reports[i], reports[i - 1]) << "a report only when the docking changed";
 }
 
+TEST_F(XEmbedTrayIconTest, AHostThatDestroysEveryIconGetsFreshOnesAfterGrowingPausesAndOneLogLine)
+{
+    LogCapture log;
+    TestTrayHost host;
+    ASSERT_TRUE(host.isRunning());
+    host.setDestroyingEveryIcon(true);
+    XEmbedTrayIcon icon(opaquePicture(), "kel", XEmbedTrayIcon::Timing { 50, 400 });
+    ASSERT_TRUE(pumpUntil([&] { return host.getNumDockRequests() >= 3; }));
+
+    // Offers at once, then after 50, 100, 200 and 400 ms and every 400 ms from then on: about a
+    // dozen in the next three seconds however slow the machine, where answering each loss at
+    // once makes thousands.
+    const int before = host.getNumDockRequests();
+    pumpUntil([] { return false; }, 3000);
+    EXPECT_LE(host.getNumDockRequests() - before, 20);
+    const auto lines = log.getLines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const juce::String& line) { return line.contains("keeps destroying"); }), 1)
+        << lines.joinIntoString("\n");
+
+    host.setDestroyingEveryIcon(false);
+    EXPECT_TRUE(pumpUntil([&] { return icon.isDocked(); })) << "the pauses never stop the offers";
+}
+
+TEST_F(XEmbedTrayIconTest, TheIconWindowNamesItsProcessAndMachine)
+{
+    TestTrayHost host;
+    ASSERT_TRUE(host.isRunning());
+    XEmbedTrayIcon icon(opaquePicture(), "kel");
+    ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
+
+    Display* display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    long pid = 0;
+    if (XGetWindowProperty(display, icon.getWindow(), XInternAtom(display, "_NET_WM_PID", False), 0, 1, False,
+                           XA_CARDINAL, &type, &format, &count, &remaining, &data)
+            == Success
+        && data != nullptr && format == 32 && count == 1)
+        pid = *reinterpret_cast<long*>(data);
+    if (data != nullptr)
+        XFree(data);
+    EXPECT_EQ(pid, (long) getpid());
+
+    XTextProperty machine {};
+    juce::String machineName;
+    if (XGetWMClientMachine(display, icon.getWindow(), &machine) != 0 && machine.value != nullptr)
+    {
+        machineName = juce::String(reinterpret_cast<const char*>(machine.value), (size_t) machine.nitems);
+        XFree(machine.value);
+    }
+    XCloseDisplay(display);
+    char hostName[256] {};
+    ASSERT_EQ(gethostname(hostName, sizeof(hostName) - 1), 0);
+    EXPECT_EQ(machineName, juce::String(hostName));
+}
+
 TEST_F(XEmbedTrayIconTest, WaitingForTheDockingHandlesTheIconsOwnEventsAndEndsAtOnceWithoutAHost)
 {
     {
@@ -266,48 +330,6 @@ TEST_F(XEmbedTrayIconTest, WaitingForTheDockingHandlesTheIconsOwnEventsAndEndsAt
     XEmbedTrayIcon icon(opaquePicture(), "kel");
     // No message loop runs while start-up waits.
     EXPECT_TRUE(icon.waitUntilDocked(20000));
-}
-
-namespace
-{
-// A real tray host program, ended by its process id.
-class HostProgram
-{
-public:
-    explicit HostProgram(std::vector<std::string> arguments)
-    {
-        std::vector<char*> argv;
-        for (auto& argument : arguments)
-            argv.push_back(argument.data());
-        argv.push_back(nullptr);
-        // Its chatter would bury the test's own output.
-        posix_spawn_file_actions_t quiet;
-        posix_spawn_file_actions_init(&quiet);
-        posix_spawn_file_actions_addopen(&quiet, 1, "/dev/null", O_WRONLY, 0);
-        posix_spawn_file_actions_addopen(&quiet, 2, "/dev/null", O_WRONLY, 0);
-        if (posix_spawnp(&pid, argv[0], &quiet, nullptr, argv.data(), environ) != 0)
-            pid = -1;
-        posix_spawn_file_actions_destroy(&quiet);
-    }
-
-    ~HostProgram()
-    {
-        if (pid <= 0)
-            return;
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-    }
-
-    bool started() const { return pid > 0; }
-
-private:
-    pid_t pid = -1;
-};
-
-bool onPath(const std::string& program)
-{
-    return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
-}
 }
 
 TEST_F(XEmbedTrayIconTest, DocksInTheHostsDebianShips)
@@ -328,7 +350,7 @@ TEST_F(XEmbedTrayIconTest, DocksInTheHostsDebianShips)
     for (const auto& row : rows)
     {
         SCOPED_TRACE(row.command[0] + (row.hostFirst ? " started first" : " started later"));
-        if (! onPath(row.command[0]))
+        if (! HostProgram::isInstalled(row.command[0]))
             continue;
         ++tried;
 
@@ -337,27 +359,32 @@ TEST_F(XEmbedTrayIconTest, DocksInTheHostsDebianShips)
         {
             host = std::make_unique<HostProgram>(row.command);
             ASSERT_TRUE(host->started());
-            ASSERT_TRUE(pumpUntil(trayHasOwner));
+            ASSERT_TRUE(pumpUntil(TestTrayHost::anyHostRuns));
         };
         if (row.hostFirst)
         {
             ASSERT_NO_FATAL_FAILURE(startHost());
         }
-        XEmbedTrayIcon icon(opaquePicture(), "kel");
+        auto icon = std::make_unique<XEmbedTrayIcon>(opaquePicture(), "kel");
         if (! row.hostFirst)
         {
             ASSERT_NO_FATAL_FAILURE(startHost());
         }
 
-        ASSERT_TRUE(pumpUntil([&] { return icon.isDocked(); }));
-        const auto facts = inspect(icon.getWindow());
+        ASSERT_TRUE(pumpUntil([&] { return icon->isDocked(); }));
+        const auto facts = inspect(icon->getWindow());
         EXPECT_GE(facts.width, TrayIcon::smallestUsableSize);
         EXPECT_GE(facts.height, TrayIcon::smallestUsableSize);
-        EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon.getWindow()).centre, pictureColour); }))
-            << "centre shows " << inspect(icon.getWindow()).centre.toDisplayString(false);
+        EXPECT_TRUE(pumpUntil([&] { return similar(inspect(icon->getWindow()).centre, pictureColour); }))
+            << "centre shows " << inspect(icon->getWindow()).centre.toDisplayString(false);
 
         host.reset();
-        EXPECT_TRUE(pumpUntil([&] { return ! icon.isDocked() && ! trayHasOwner(); }));
+        EXPECT_TRUE(pumpUntil([&] { return ! icon->isDocked() && ! TestTrayHost::anyHostRuns(); }));
+        // The quitting host handed the window to the root window, where the window manager may
+        // have taken it on. The next row's icon window gets the same X id on its fresh
+        // connection, so the window manager must be done with this one first.
+        icon.reset();
+        EXPECT_TRUE(SettledWindow::waitForWindowManagerToCatchUp());
     }
     if (tried == 0)
         GTEST_SKIP() << "neither trayer nor tint2 is installed";

@@ -113,3 +113,25 @@ bool SettledWindow::waitUntilFocused(juce::Component& window, int deadlineMillis
         },
         deadlineMilliseconds);
 }
+
+bool SettledWindow::waitForWindowManagerToCatchUp(int deadlineMilliseconds)
+{
+    auto* display = testDisplay();
+    if (display == nullptr)
+        return false;
+    const auto root = DefaultRootWindow(display);
+    if (! firstItemOf(display, root, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW).has_value())
+        return true;
+
+    // The window manager answers events in order: once it has taken on a window mapped now, it
+    // has handled everything before.
+    XSetWindowAttributes attributes {};
+    const ::Window probe = XCreateWindow(display, root, 0, 0, 1, 1, 0, CopyFromParent, InputOutput, CopyFromParent, 0,
+                                         &attributes);
+    XMapWindow(display, probe);
+    XFlush(display);
+    const bool caughtUp = waitFor([&] { return hasWindowManagerState(display, probe); }, deadlineMilliseconds);
+    XDestroyWindow(display, probe);
+    XSync(display, False);
+    return caughtUp;
+}

@@ -19,6 +19,13 @@ public:
     // active window, names this one: it has then finished moving the focus to it.
     static bool waitUntilFocused(juce::Component& window, int deadlineMilliseconds = 20000);
 
+    // True once the window manager has handled every event sent to it before the call: a window
+    // mapped now has been taken on. A test whose windows the window manager may have taken on
+    // (an icon a quitting tray handed to the root window) waits for this before the next test
+    // creates windows, which can get the same X ids on a fresh connection. True at once without
+    // a window manager.
+    static bool waitForWindowManagerToCatchUp(int deadlineMilliseconds = 20000);
+
     // Delivers messages until the condition holds; false when the deadline passes first.
     static bool waitFor(const std::function<bool()>& condition, int deadlineMilliseconds = 20000);
 

@@ -76,6 +76,17 @@ TestTrayHost::TestTrayHost(Options hostOptions) : options(hostOptions)
     thread = std::thread([this] { serve(); });
 }
 
+bool TestTrayHost::anyHostRuns()
+{
+    Display* connection = XOpenDisplay(nullptr);
+    if (connection == nullptr)
+        return false;
+    const auto name = "_NET_SYSTEM_TRAY_S" + std::to_string(DefaultScreen(connection));
+    const bool owned = XGetSelectionOwner(connection, atom(connection, name.c_str())) != None;
+    XCloseDisplay(connection);
+    return owned;
+}
+
 TestTrayHost::~TestTrayHost()
 {
     stopping = true;
@@ -106,7 +117,10 @@ void TestTrayHost::serve()
             XNextEvent(connection, &event);
             if (event.type == ClientMessage && event.xclient.message_type == opcode
                 && event.xclient.data.l[1] == dockRequest)
+            {
+                ++requests;
                 dock((unsigned long) event.xclient.data.l[2]);
+            }
             else if (event.type == PropertyNotify && event.xproperty.atom == xembedInfo)
                 followEmbeddingInfo(event.xproperty.window);
             else if (event.type == DestroyNotify)
@@ -160,7 +174,11 @@ void TestTrayHost::dock(unsigned long icon)
     XResizeWindow(connection, icon, (unsigned int) options.iconSize, (unsigned int) options.iconSize);
     followEmbeddingInfo(icon);
 
-    sendClientMessage(connection, icon, "_XEMBED", NoEventMask, embeddedNotify, 0, (long) socket);
+    if (options.notice == Notice::standard)
+        sendClientMessage(connection, icon, "_XEMBED", NoEventMask, embeddedNotify, 0, (long) socket);
+    else if (options.notice == Notice::likeI3bar)
+        sendClientMessage(connection, icon, "_XEMBED", NoEventMask, (long) atom(connection, "XEMBED_EMBEDDED_NOTIFY"),
+                          (long) socket, 0);
     XSync(connection, False);
 
     {
@@ -168,6 +186,8 @@ void TestTrayHost::dock(unsigned long icon)
         icons.push_back(icon);
     }
     ++docked;
+    if (destroyingEveryIcon)
+        destroyIcons();
 }
 
 void TestTrayHost::followEmbeddingInfo(unsigned long icon)
