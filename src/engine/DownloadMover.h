@@ -8,10 +8,11 @@
 #include <memory>
 #include <unordered_set>
 
-// Moves downloads' files to new places, on a thread of its own, one move after another, so that a copy across file systems never holds up the message thread or the
-// manager's thread. A download is held from the moment a move is asked for until that move is
-// done; the manager neither starts, resets nor deletes a held download. A move asked for while
-// another move of the same download is under way holds it once more and follows it.
+// Moves downloads' files to new places, on a thread of its own, one move after another, so that
+// a copy across file systems never holds up the message thread or the manager's thread. A
+// download is held from the moment a move is asked for until that move is done; the manager
+// neither starts, resets nor deletes a held download. A move asked for while another move of the
+// same download is under way holds it once more and follows it.
 //
 // The target is stored with the record before the file is touched, so that the next start
 // finishes or undoes a move the program did not see to its end (settleInterruptedMove).

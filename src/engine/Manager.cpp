@@ -13,7 +13,6 @@
 #include <juce_events/juce_events.h>
 
 #include <mutex>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -40,7 +39,7 @@ Manager::Manager(Environment managerEnvironment)
                        ? UpdateCheckRequests::Hook([this](bool manual) { checkForUpdates(manual); })
                        : UpdateCheckRequests::Hook()),
       statusReader(lock, queues),
-      startStop(lock, downloads, queues, stopper, *this,
+      startStop(lock, downloads.items(), queues, stopper, *this,
                 [] { return Settings::getInt64("max_concurrent_downloads"); }),
       globalSpeedLimit(std::make_shared<SpeedLimit>())
 {
@@ -56,8 +55,8 @@ Manager::~Manager()
     if (!waitForThreadToExit(environment.timing.threadStopMilliseconds))
     {
         // Killing it would leave its locks and the database in an unknown state.
-        EngineLog::write("The manager thread did not stop within " + juce::String(environment.timing.threadStopMilliseconds)
-            + " ms; waiting for it");
+        EngineLog::write("The manager thread did not stop within "
+                         + juce::String(environment.timing.threadStopMilliseconds) + " ms; waiting for it");
         waitForThreadToExit(-1);
     }
 
@@ -65,22 +64,7 @@ Manager::~Manager()
     updateChecks.endOwnCheck(); // joins a running check before libcurl may be released below
     listeners->close();
 
-    bool leftRunning = false;
-    for (int index = downloads.size(); --index >= 0;)
-    {
-        auto* download = downloads.getUnchecked(index);
-        if (download->isThreadRunning() && !download->waitForThreadToExit(environment.timing.downloadStopMilliseconds))
-        {
-            EngineLog::write("Download " + download->getId() + " did not stop; it is left to end with the program");
-            downloads.removeObject(download, false);
-            leftRunning = true;
-        }
-    }
-
-    for (int index = downloads.size(); --index >= 0;)
-        downloads.remove(index, true);
-
-    if (leftRunning)
+    if (downloads.deleteAll(environment.timing.downloadStopMilliseconds))
     {
         // The downloads left running still hold the gate; it must outlive them.
         gate->detach();
@@ -110,11 +94,10 @@ void Manager::init()
     auto records = Db::getInstance()->getDownloads();
     std::vector<DownloadRowWriter::Copy> settledMoves;
     std::vector<std::unique_ptr<Download>> loaded;
-    std::unordered_map<std::string, size_t> loadedById;
+    std::unordered_set<juce::String> loadedIds;
     for (auto& record : records)
     {
-        const auto key = record.id.toStdString();
-        if (loadedById.count(key) != 0)
+        if (!loadedIds.insert(record.id).second)
             continue;
         {
             const juce::ScopedLock scopedLock(lock);
@@ -131,26 +114,14 @@ void Manager::init()
         }
         if (settled)
             settledMoves.push_back(rowWriter.copyOf(*download));
-        loadedById[key] = loaded.size();
         loaded.push_back(std::move(download));
     }
     rowWriter.write(std::move(settledMoves));
 
     {
         const juce::ScopedLock scopedLock(lock);
-        const auto order = juce::StringArray::fromTokens(Settings::getString(orderKey), ",", "\"");
-        for (const auto& token : order)
-        {
-            const auto found = loadedById.find(token.toStdString());
-            if (found != loadedById.end() && loaded[found->second] != nullptr)
-                downloads.add(loaded[found->second].release());
-        }
         // Downloads the stored order does not name follow, in the order the database gave them.
-        for (auto& download : loaded)
-            if (download != nullptr)
-                downloads.add(download.release());
-        for (auto* download : downloads)
-            byId[idOf(*download)] = download;
+        downloads.load(std::move(loaded), juce::StringArray::fromTokens(Settings::getString(orderKey), ",", "\""));
         saveOrderLogged();
     }
 
@@ -183,18 +154,9 @@ void Manager::wire(Download& download)
 //==================================================================================================
 // Lookups
 
-int Manager::indexOf(const juce::String& id)
-{
-    const juce::ScopedLock scopedLock(lock);
-    auto* download = find(id);
-    return download != nullptr ? downloads.indexOf(download) : -1;
-}
-
 Download* Manager::find(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    const auto found = byId.find(id);
-    return found != byId.end() ? found->second : nullptr;
+    return downloads.find(id);
 }
 
 //==================================================================================================
@@ -253,17 +215,9 @@ std::vector<std::unique_ptr<Download>> Manager::unlist(const juce::Array<Downloa
     const juce::ScopedLock scopedLock(lock);
     juce::StringArray ids;
     for (auto* download : leaving)
-        ids.add(idOf(*download));
-    for (const auto& id : ids)
-        byId.erase(id);
+        ids.add(ListedDownloads::idOf(*download));
     rowWriter.retire(ids);
-    // One pass over the list for the whole set.
-    const std::unordered_set<Download*> set(leaving.begin(), leaving.end());
-    std::vector<std::unique_ptr<Download>> taken;
-    for (int index = downloads.size(); --index >= 0;)
-        if (set.count(downloads.getUnchecked(index)) != 0)
-            taken.emplace_back(downloads.removeAndReturn(index));
-    return taken;
+    return downloads.take(leaving);
 }
 
 // Puts a new download at the end of the list; the caller holds lock and stores its row and the
@@ -282,8 +236,7 @@ Download* Manager::append(DownloadInfo& info, bool isListed)
 
     rowWriter.allow(info.id);
     removals.forgetRowDelete(info.id);
-    auto* download = downloads.add(createDownload(info).release());
-    byId[info.id] = download;
+    auto* download = downloads.add(createDownload(info));
     wire(*download);
     return download;
 }
@@ -317,182 +270,134 @@ void Manager::removeFinishedDownloads()
 
 void Manager::removeListed(bool onlyFinished)
 {
-    juce::StringArray ids;
-    {
-        const juce::ScopedLock scopedLock(lock);
-        for (const auto& [id, download] : byId)
-            if (!onlyFinished || download->isFinished())
-                ids.add(id);
-    }
-    removeDownloads(ids);
+    removeDownloads(downloads.idsOf(onlyFinished));
 }
 
 void Manager::pauseDownload(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    auto* download = find(id);
-    if (download == nullptr)
-        return;
-    {
-        const juce::ScopedLock infoLock(download->infoLock);
-        if (!download->isFinished())
+    edit(id, [this](Download& download) {
+        const juce::ScopedLock infoLock(download.infoLock);
+        if (download.isFinished())
+            return;
+        download.info.paused = true;
+        // Without ranges the file cannot be continued: it starts again from byte 0, once a move
+        // under way has let go of the file.
+        if (!download.info.canResume)
         {
-            download->info.paused = true;
-            // Without ranges the file cannot be continued: it starts again from byte 0, once a
-            // move under way has let go of the file.
-            if (!download->info.canResume)
-            {
-                if (moves.isHeld(download->info.id))
-                    removals.deferReset(download->info.id);
-                else
-                    download->clearProgress(); // stored below
-            }
+            if (moves.isHeld(download.info.id))
+                removals.deferReset(download.info.id);
+            else
+                download.clearProgress(); // stored by edit
         }
-    }
-    saveDownload(download);
+    });
 }
 
 void Manager::resumeDownload(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    auto* download = find(id);
-    if (download == nullptr)
-        return;
-    {
-        const juce::ScopedLock infoLock(download->infoLock);
-        download->info.paused = false;
-    }
-    saveDownload(download);
+    edit(id, [](Download& download) {
+        const juce::ScopedLock infoLock(download.infoLock);
+        download.info.paused = false;
+    });
 }
 
 void Manager::retryDownload(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    auto* download = find(id);
-    if (download == nullptr)
-        return;
-    {
-        const juce::ScopedLock infoLock(download->infoLock);
-        download->info.setFailure(DownloadInfo::noError, 0);
-    }
-    saveDownload(download);
+    edit(id, [](Download& download) {
+        const juce::ScopedLock infoLock(download.infoLock);
+        download.info.setFailure(DownloadInfo::noError, 0);
+    });
 }
 
 void Manager::updateDownload(DownloadInfo& edited)
 {
-    const juce::ScopedLock scopedLock(lock);
-    auto* download = find(edited.id);
-    if (download == nullptr)
-        return;
-
-    if (!Scheduler::isEnabled(edited.schedule))
-        edited.schedule = {};
-    edited.queueId = resolveQueueId(edited.queueId);
-    {
-        const juce::ScopedLock infoLock(download->infoLock);
-        auto& info = download->info;
-        info.username = edited.username;
-        info.password = edited.password;
-        info.referer = edited.referer;
-        info.headers.copyFromSource(edited.headers);
-        info.queueId = edited.queueId;
-        info.maxDownloadRate = edited.maxDownloadRate;
-        download->setSchedule(edited.schedule);
-        // A new login asks for a new probe; a running download keeps the reply it is using.
-        if (edited.needsInfo && !download->isThreadRunning())
-            info.needsInfo = true;
-    }
-    wire(*download);
-    saveDownload(download);
+    edit(edited.id, [this, &edited](Download& download) {
+        if (!Scheduler::isEnabled(edited.schedule))
+            edited.schedule = {};
+        edited.queueId = resolveQueueId(edited.queueId);
+        {
+            const juce::ScopedLock infoLock(download.infoLock);
+            auto& info = download.info;
+            info.username = edited.username;
+            info.password = edited.password;
+            info.referer = edited.referer;
+            info.headers.copyFromSource(edited.headers);
+            info.queueId = edited.queueId;
+            info.maxDownloadRate = edited.maxDownloadRate;
+            download.setSchedule(edited.schedule);
+            // A new login asks for a new probe; a running download keeps the reply it is using.
+            if (edited.needsInfo && !download.isThreadRunning())
+                info.needsInfo = true;
+        }
+        wire(download);
+    });
 }
 
 void Manager::setDownloadQueue(const juce::String& id, int queueId)
 {
     const juce::ScopedLock scopedLock(lock);
-    auto* download = find(id);
-    if (download == nullptr || findQueue(queueId) == nullptr)
+    if (findQueue(queueId) == nullptr)
         return;
-    {
-        const juce::ScopedLock infoLock(download->infoLock);
-        download->info.queueId = queueId;
-    }
-    wire(*download);
-    saveDownload(download);
+    edit(id, [this, queueId](Download& download) {
+        {
+            const juce::ScopedLock infoLock(download.infoLock);
+            download.info.queueId = queueId;
+        }
+        wire(download);
+    });
 }
 
 void Manager::setDownloadSpeedLimit(const juce::String& id, int bytesPerSecond)
 {
-    const juce::ScopedLock scopedLock(lock);
-    auto* download = find(id);
-    if (download == nullptr)
-        return;
-    {
-        const juce::ScopedLock infoLock(download->infoLock);
-        download->info.maxDownloadRate = bytesPerSecond;
-    }
-    saveDownload(download);
+    edit(id, [bytesPerSecond](Download& download) {
+        const juce::ScopedLock infoLock(download.infoLock);
+        download.info.maxDownloadRate = bytesPerSecond;
+    });
 }
 
 void Manager::setDownloadSchedule(const juce::String& id, const juce::String& scheduleText)
 {
+    edit(id, [&scheduleText](Download& download) {
+        download.setSchedule(Scheduler::isEnabled(scheduleText) ? scheduleText : juce::String());
+    });
+}
+
+void Manager::edit(const juce::String& id, const std::function<void(Download&)>& change)
+{
     const juce::ScopedLock scopedLock(lock);
-    auto* download = find(id);
-    if (download == nullptr)
-        return;
-    download->setSchedule(Scheduler::isEnabled(scheduleText) ? scheduleText : juce::String());
-    saveDownload(download);
+    if (auto* download = find(id))
+    {
+        change(*download);
+        saveDownload(download);
+    }
 }
 
 int Manager::moveDownloadUp(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    const auto index = indexOf(id);
-    if (index <= 0)
-        return 0;
-    downloads.move(index, index - 1);
-    saveOrderLogged();
-    return index - 1;
+    return reorder([&] { return downloads.moveUp(id); });
 }
 
 int Manager::moveDownloadDown(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    const auto index = indexOf(id);
-    const auto last = downloads.size() - 1;
-    if (index < 0 || index == last)
-        return last;
-    downloads.move(index, index + 1);
-    saveOrderLogged();
-    return index + 1;
+    return reorder([&] { return downloads.moveDown(id); });
 }
 
 int Manager::moveDownloadToTop(const juce::String& id)
 {
-    const juce::ScopedLock scopedLock(lock);
-    const auto index = indexOf(id);
-    if (index < 0)
-        return -1;
-    if (index > 0)
-    {
-        downloads.move(index, 0);
-        saveOrderLogged();
-    }
-    return 0;
+    return reorder([&] { return downloads.moveToTop(id); });
 }
 
 int Manager::moveDownloadToBottom(const juce::String& id)
 {
+    return reorder([&] { return downloads.moveToBottom(id); });
+}
+
+int Manager::reorder(const std::function<ListedDownloads::Move()>& move)
+{
     const juce::ScopedLock scopedLock(lock);
-    const auto index = indexOf(id);
-    const auto last = downloads.size() - 1;
-    if (index < 0)
-        return -1;
-    if (index < last)
-    {
-        downloads.move(index, last);
+    const auto result = move();
+    if (result.moved)
         saveOrderLogged();
-    }
-    return last;
+    return result.index;
 }
 
 bool Manager::moveDownloadTo(const juce::String& id, const juce::String& path, MoveDone done)
@@ -541,7 +446,7 @@ bool Manager::downloadDestinationExists(const juce::String& id)
 juce::Array<DownloadStatus> Manager::getDownloadsWithStatus()
 {
     const juce::ScopedLock scopedLock(lock);
-    return statusReader.statusesOf(downloads);
+    return statusReader.statusesOf(downloads.items());
 }
 
 DownloadStatus Manager::getDownloadStatus(Download* download)
@@ -552,7 +457,7 @@ DownloadStatus Manager::getDownloadStatus(Download* download)
 juce::Array<DownloadSummary> Manager::getDownloadSummaries()
 {
     const juce::ScopedLock scopedLock(lock);
-    return statusReader.summariesOf(downloads);
+    return statusReader.summariesOf(downloads.items());
 }
 
 std::optional<DownloadStatus> Manager::findDownloadStatus(const juce::String& id)
@@ -649,8 +554,7 @@ void Manager::saveOrder()
     std::uint64_t sequence = 0;
     {
         const juce::ScopedLock scopedLock(lock);
-        for (auto* download : downloads)
-            ids.add(idOf(*download));
+        ids = downloads.ids();
         sequence = ++ordersTaken;
     }
     // Written outside the manager lock (unless the caller holds it), so that the views never wait
@@ -759,7 +663,7 @@ juce::StringArray Manager::deleteRows(const juce::StringArray& ids)
 void Manager::saveDownload(Download* download)
 {
     markChanged();
-    rowWriter.write({ rowWriter.copyOf(*download) });
+    writeRow(*download);
 }
 
 void Manager::onDownloadComplete(Download* download)
@@ -915,7 +819,7 @@ void Manager::shutDown()
     juce::Array<Download*> all;
     {
         const juce::ScopedLock scopedLock(lock);
-        all.addArray(downloads);
+        all.addArray(downloads.items());
     }
 
     // Every running download is asked at once, so they stop in parallel within one bound. Only
@@ -944,12 +848,6 @@ void Manager::shutDown()
 bool Manager::isLeavingStopWait()
 {
     return juce::Thread::getCurrentThread() == this && threadShouldExit() && !isShuttingDown;
-}
-
-juce::String Manager::idOf(Download& download)
-{
-    const juce::ScopedLock infoLock(download.infoLock);
-    return download.info.id;
 }
 
 juce::int64 Manager::now()

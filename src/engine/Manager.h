@@ -6,6 +6,7 @@
 #include "DownloadSaver.h"
 #include "DownloadStatusReader.h"
 #include "DownloadStopper.h"
+#include "ListedDownloads.h"
 #include "ManagerListeners.h"
 #include "QueueSet.h"
 #include "ResetsAndRemovals.h"
@@ -21,12 +22,10 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 class CurlGlobal;
@@ -41,13 +40,18 @@ class FileOpener;
 // in parallel and saves them all.
 //
 // Downloads are addressed by id everywhere; pointers to them never leave the manager and the
-// classes it owns for its concerns: the stopper (DownloadStopper), the queued resets and removals
-// (ResetsAndRemovals), the file moves (DownloadMover), the update-check requests
-// (UpdateCheckRequests) and the listeners (ManagerListeners).
+// classes it owns for its concerns: the list and its order
+// (ListedDownloads), the queues (QueueSet), the status snapshots (DownloadStatusReader), the rules
+// that start and stop downloads (StartStopPass), stopping a download within a bound
+// (DownloadStopper), the queued resets and removals (ResetsAndRemovals), the file moves
+// (DownloadMover), the update-check requests (UpdateCheckRequests) and the listeners
+// (ManagerListeners).
 //
 // Locks, in the only order in which they are ever nested: lock, then a download's infoLock,
 // then the row writer's lock, then the database lock. No download thread is ever waited for
 // while lock is held, and no download's listener call takes lock.
+// The classes it owns that keep state are guarded by lock too, which they take themselves (it is
+// recursive); each one's header says which of its calls run on which thread.
 class Manager : public juce::Thread,
                 public Download::Listener,
                 public DownloadSaver,
@@ -272,8 +276,7 @@ private:
     bool withDestination(const juce::String& id,
                          const std::function<bool(FileOpener&, const juce::File&)>& action);
 
-    // Lookups by id go through byId, never a walk of the list; callers hold lock.
-    int indexOf(const juce::String& id);
+    // Lookups by id never walk the list; callers hold lock.
     Download* find(const juce::String& id);
     Queue* findQueue(int queueId) { return queues.find(queueId); }
     Queue* queueFor(int queueId) { return queues.queueFor(queueId); }
@@ -283,6 +286,10 @@ private:
     // Takes downloads that never ran out of the list, with their rows; the caller holds lock.
     std::vector<std::unique_ptr<Download>> takeOutUnstarted(const juce::StringArray& ids);
     void removeListed(bool onlyFinished);
+    // Changes the listed download under lock, then stores it; an unknown id changes nothing.
+    void edit(const juce::String& id, const std::function<void(Download&)>& change);
+    // Runs one of the list's moves; saves the order when the download moved.
+    int reorder(const std::function<ListedDownloads::Move()>& move);
     void wire(Download& download) override;
     int resolveQueueId(int queueId) { return queues.resolve(queueId); }
 
@@ -315,7 +322,6 @@ private:
     void guarded(const char* step, const std::function<void()>& work);
     bool isLeavingStopWait();
 
-    static juce::String idOf(Download& download);
     static juce::int64 now();
 
     const Environment environment;
@@ -332,8 +338,7 @@ private:
     std::uint64_t lastOrderWritten = 0; // guarded by orderWriteLock
 
     // Guarded by lock.
-    juce::OwnedArray<Download> downloads;
-    std::unordered_map<juce::String, Download*> byId; // every listed download by its id
+    ListedDownloads downloads { lock };
     std::uint64_t ordersTaken = 0; // copies of the order taken for saving
     QueueSet queues { lock };
     DownloadStatusReader statusReader;

@@ -1,13 +1,6 @@
 #include "ResetsAndRemovals.h"
 
-namespace
-{
-juce::String idOf(Download& download)
-{
-    const juce::ScopedLock infoLock(download.infoLock);
-    return download.info.id;
-}
-}
+#include "ListedDownloads.h"
 
 ResetsAndRemovals::ResetsAndRemovals(juce::CriticalSection& managerLock, Owner& listOwner,
                                      DownloadStopper& downloadStopper)
@@ -134,7 +127,7 @@ void ResetsAndRemovals::carryOutRemovals()
     // thread deletes downloads, so the pointers stay valid without the lock.
     for (auto* download : stopper.stopTogether(removable, "Deleted"))
     {
-        later.add(idOf(*download));
+        later.add(ListedDownloads::idOf(*download));
         removable.removeFirstMatchingValue(download);
     }
 
@@ -146,7 +139,7 @@ void ResetsAndRemovals::carryOutRemovals()
         // will touch it, so it is removed once the move is done.
         for (int index = removable.size(); --index >= 0;)
         {
-            if (const auto id = idOf(*removable.getUnchecked(index)); owner.isHeldForMove(id))
+            if (const auto id = ListedDownloads::idOf(*removable.getUnchecked(index)); owner.isHeldForMove(id))
             {
                 later.add(id);
                 removable.remove(index);
@@ -159,7 +152,7 @@ void ResetsAndRemovals::carryOutRemovals()
 
         for (auto* download : removable)
         {
-            const auto id = idOf(*download);
+            const auto id = ListedDownloads::idOf(*download);
             removedIds.add(id);
             pendingResets.remove(id);
         }

@@ -9,15 +9,7 @@ TEST(DownloadStatusReaderTest, EachDownloadGetsTheStatusItsRecordAndItsQueueDeci
     ScopedTemporaryHome home;
     juce::CriticalSection lock;
     QueueSet queues(lock);
-    QueueInfo main;
-    main.id = 1;
-    QueueInfo paused;
-    paused.id = 2;
-    paused.paused = true;
-    QueueInfo closed;
-    closed.id = 3;
-    closed.schedule = closedWindow();
-    queues.load({ main, paused, closed });
+    queues.load({ queueRecord(1), queueRecord(2, true), queueRecord(3, false, closedWindow()) });
     DownloadStatusReader reader(lock, queues);
 
     struct Case
@@ -32,7 +24,8 @@ TEST(DownloadStatusReaderTest, EachDownloadGetsTheStatusItsRecordAndItsQueueDeci
         { "finished", 1, [](IdleDownload& d) { for (int i = 0; i < d.info.getChunkCount(); ++i)
                                                    d.info.setChunkBytesDone(i, d.info.getChunkTarget(i)); },
           DownloadStatus::finished },
-        { "failed", 2, [](IdleDownload& d) { d.info.setFailure(DownloadInfo::httpError, 500); }, DownloadStatus::failed },
+        { "failed", 2, [](IdleDownload& d) { d.info.setFailure(DownloadInfo::httpError, 500); },
+          DownloadStatus::failed },
         { "downloading", 2, [](IdleDownload& d) { d.startThread(); }, DownloadStatus::downloading },
         { "paused", 2, [](IdleDownload& d) { d.info.paused = true; }, DownloadStatus::paused },
         { "queue paused", 2, [](IdleDownload& d) { d.setSchedule(closedWindow()); }, DownloadStatus::queuePaused },

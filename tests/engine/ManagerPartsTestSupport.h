@@ -5,6 +5,7 @@
 #include "Download.h"
 
 #include "DownloadInfo.h"
+#include "QueueInfo.h"
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -47,6 +48,18 @@ inline DownloadInfo idleRecord(const juce::File& folder, const juce::String& nam
     info.canResume = true;
     info.chunkSize = 500;
     info.resetChunks();
+    return info;
+}
+
+// A queue's record; queue 1 is the main queue.
+inline QueueInfo queueRecord(int id, bool paused = false, const juce::String& schedule = {},
+                             const juce::String& name = {})
+{
+    QueueInfo info;
+    info.id = id;
+    info.name = name.isNotEmpty() ? name : (id == 1 ? juce::String("<main>") : "Queue " + juce::String(id));
+    info.paused = paused;
+    info.schedule = schedule;
     return info;
 }
 

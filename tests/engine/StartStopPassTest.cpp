@@ -26,10 +26,7 @@ class StartStopPassTest : public ::testing::Test
 protected:
     StartStopPassTest()
     {
-        QueueInfo main;
-        main.id = 1;
-        main.name = "<main>";
-        queues.load({ main });
+        queues.load({ queueRecord(1) });
     }
 
     IdleDownload& add(const juce::String& name, int queueId = 1)
@@ -38,6 +35,20 @@ protected:
     }
 
     static juce::String idOf(Download& download) { return download.getInfo().id; }
+
+    // Three downloads in list order, the top one paused.
+    struct Three
+    {
+        IdleDownload& top;
+        IdleDownload& middle;
+        IdleDownload& bottom;
+    };
+    Three threeWithTheTopPaused()
+    {
+        Three three { add("top.bin"), add("middle.bin"), add("bottom.bin") };
+        three.top.info.paused = true;
+        return three;
+    }
 
     juce::StringArray runningIds()
     {
@@ -63,13 +74,7 @@ protected:
 
 TEST_F(StartStopPassTest, TheHoldsComeInOrderOfPausedQueuePausedOwnWindowQueueWindow)
 {
-    QueueInfo paused;
-    paused.id = 2;
-    paused.paused = true;
-    QueueInfo closed;
-    closed.id = 3;
-    closed.schedule = closedWindow();
-    queues.load({ paused, closed });
+    queues.load({ queueRecord(2, true), queueRecord(3, false, closedWindow()) });
     using Hold = StartStopPass::Hold;
 
     struct Case
@@ -114,27 +119,21 @@ TEST_F(StartStopPassTest, FailedOrBusyDownloadsNeverStart)
 
 TEST_F(StartStopPassTest, DownloadsStartOneAtATimeFromTheTopUpToTheLimit)
 {
-    auto& first = add("first.bin");
-    first.info.paused = true;
-    auto& second = add("second.bin");
-    auto& third = add("third.bin");
+    const auto three = threeWithTheTopPaused();
     allowed = 2;
 
     pass.startOneDownload();
-    EXPECT_EQ(runningIds(), juce::StringArray(idOf(second)));
-    EXPECT_EQ(owner.wired, juce::StringArray(idOf(second))) << "limiters are handed over before the start";
+    EXPECT_EQ(runningIds(), juce::StringArray(idOf(three.middle)));
+    EXPECT_EQ(owner.wired, juce::StringArray(idOf(three.middle))) << "limiters are handed over before the start";
     pass.startOneDownload();
     pass.startOneDownload();
-    EXPECT_EQ(runningIds(), juce::StringArray(idOf(second), idOf(third)));
+    EXPECT_EQ(runningIds(), juce::StringArray(idOf(three.middle), idOf(three.bottom)));
     EXPECT_EQ(owner.changes, 2);
 }
 
 TEST_F(StartStopPassTest, TheLowestRunningGivesWayToTheLimitAndToAWaitingDownloadAbove)
 {
-    auto& top = add("top.bin");
-    top.info.paused = true;
-    auto& middle = add("middle.bin");
-    auto& bottom = add("bottom.bin");
+    const auto [top, middle, bottom] = threeWithTheTopPaused();
     middle.startThread();
     bottom.startThread();
 
