@@ -6,6 +6,7 @@
 #include "TransferSettings.h"
 #include "DownloadSpec.h"
 #include "DownloadSpecJob.h"
+#include "EngineLog.h"
 #include "TransferFailure.h"
 #include "ContentRange.h"
 #include "Utf8Text.h"
@@ -15,7 +16,6 @@
 #include "KelLogger.h"
 
 #include <cerrno>
-#include <iostream>
 
 namespace
 {
@@ -123,11 +123,7 @@ juce::String Download::getId()
 
 void Download::writeLog(const juce::String& text)
 {
-    const auto line = "[" + getId() + "] " + text;
-    if (auto* logger = juce::Logger::getCurrentLogger())
-        logger->writeToLog(line);
-    else
-        std::cerr << line << std::endl;
+    EngineLog::write("[" + getId() + "] " + text);
 }
 
 double Download::getDownloadRate()

@@ -1,11 +1,18 @@
 #pragma once
 
 #include "Download.h"
+#include "DownloadMover.h"
 #include "DownloadRowWriter.h"
 #include "DownloadSaver.h"
-#include "PendingIds.h"
-#include "Queue.h"
+#include "DownloadStatusReader.h"
+#include "DownloadStopper.h"
+#include "ListedDownloads.h"
+#include "ManagerListeners.h"
+#include "QueueSet.h"
+#include "ResetsAndRemovals.h"
 #include "SpeedLimit.h"
+#include "StartStopPass.h"
+#include "UpdateCheckRequests.h"
 
 #include "DownloadStatus.h"
 #include "DownloadSummary.h"
@@ -15,21 +22,11 @@
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_map>
 #include <vector>
-
-// The update check's result type comes with the update check; until that is part of the build
-// the manager's listeners have no slot for it.
-#if __has_include("Updater.h")
-#include "UpdateCheck.h"
-#include "Updater.h"
-#define KEL_MANAGER_HAS_UPDATER 1
-#endif
 
 class CurlGlobal;
 class DownloadCallbackGate;
@@ -42,30 +39,29 @@ class FileOpener;
 // periodically and applies the program-wide speed limit. At shut-down it stops every download
 // in parallel and saves them all.
 //
-// Downloads are addressed by id everywhere; pointers to them never leave the manager.
+// Downloads are addressed by id everywhere; pointers to them never leave the manager and the
+// classes it owns for its concerns: the list and its order
+// (ListedDownloads), the queues (QueueSet), the status snapshots (DownloadStatusReader), the rules
+// that start and stop downloads (StartStopPass), stopping a download within a bound
+// (DownloadStopper), the queued resets and removals (ResetsAndRemovals), the file moves
+// (DownloadMover), the update-check requests (UpdateCheckRequests) and the listeners
+// (ManagerListeners).
 //
 // Locks, in the only order in which they are ever nested: lock, then a download's infoLock,
 // then the row writer's lock, then the database lock. No download thread is ever waited for
 // while lock is held, and no download's listener call takes lock.
-class Manager : public juce::Thread, public Download::Listener, public DownloadSaver
+// The classes it owns that keep state are guarded by lock too, which they take themselves (it is
+// recursive); each one's header says which of its calls run on which thread.
+class Manager : public juce::Thread,
+                public Download::Listener,
+                public DownloadSaver,
+                private DownloadMover::Owner,
+                private ResetsAndRemovals::Owner,
+                private StartStopPass::Owner
 {
 public:
     // Observers of the manager. Every call arrives on the message thread.
-    class Listener
-    {
-    public:
-        virtual void onQueuesUpdated() {}
-        virtual void onCategoriesUpdated() {}
-        // A download's thread has ended (finished, failed or stopped).
-        virtual void onDownloadComplete(DownloadStatus /*status*/) {}
-#if KEL_MANAGER_HAS_UPDATER
-        // The info is valid during the call only.
-        virtual void onNewVersionAvailable(Updater::Info* /*info*/, bool /*manual*/) {}
-#endif
-
-    protected:
-        ~Listener() = default;
-    };
+    using Listener = ManagerListener;
 
     // The manager's waits; tests shorten them, the program keeps the defaults.
     struct Timing
@@ -252,10 +248,8 @@ public:
     void setUpdateCheckHook(std::function<void(bool manual)> hook);
     bool isUpdateCheckRequested();
     bool isCheckingForUpdates();
-#if KEL_MANAGER_HAS_UPDATER
     // Delivers a check's result to the listeners on the message thread.
     void postNewVersionAvailable(std::unique_ptr<Updater::Info> info, bool manual);
-#endif
     // The manager's own check: hands the request to the update check's thread and returns at
     // once, so a slow or broken feed never holds up this thread. The result (never an empty
     // one) reaches every listener's onNewVersionAvailable on the message thread.
@@ -271,7 +265,7 @@ public:
 
     void run() override;
 
-    // Guards the download list, the queues, the pending lists and the update-check flags.
+    // Guards the download list, the queues, and the lists and flags of the classes it owns.
     juce::CriticalSection lock;
 
     JUCE_DECLARE_SINGLETON(Manager, false)
@@ -281,51 +275,33 @@ private:
     // unknown or has no destination yet.
     bool withDestination(const juce::String& id,
                          const std::function<bool(FileOpener&, const juce::File&)>& action);
-    struct ListenerRegistry;
 
-    enum class Hold
-    {
-        none,
-        paused,
-        queuePaused,
-        ownSchedule,
-        queueSchedule
-    };
-
-    // Lookups by id go through byId, never a walk of the list; callers hold lock.
-    int indexOf(const juce::String& id);
+    // Lookups by id never walk the list; callers hold lock.
     Download* find(const juce::String& id);
-    Queue* findQueue(int queueId);
-    Queue* queueFor(int queueId);
-    Hold holdOf(Download& download);
-    bool canStart(Download& download);
-
-    // The part of a download's status that its own record decides, read under its infoLock;
-    // settleStatus adds its queue's part.
-    struct StatusReading
-    {
-        bool settled = true;
-        int status = DownloadStatus::paused;
-        double downloadRate = 0;
-        bool ownSchedule = false;
-        int queueId = 0;
-    };
-    StatusReading readStatus(Download& download);
-    int settleStatus(const StatusReading& reading);
+    Queue* findQueue(int queueId) { return queues.find(queueId); }
+    Queue* queueFor(int queueId) { return queues.queueFor(queueId); }
 
     std::unique_ptr<Download> createDownload(const DownloadInfo& info);
     Download* append(DownloadInfo& info, bool isListed);
     // Takes downloads that never ran out of the list, with their rows; the caller holds lock.
     std::vector<std::unique_ptr<Download>> takeOutUnstarted(const juce::StringArray& ids);
     void removeListed(bool onlyFinished);
-    juce::Result carryOutMove(const juce::String& id, const juce::String& path);
-    juce::Result moveFileOf(Download& download, const juce::File& current, juce::File& target);
-    juce::Result recordMoveTarget(Download& download, const juce::String& target);
-    bool settleInterruptedMove(DownloadInfo& record);
-    static bool isMoveCancelled();
-    void wire(Download& download);
-    int resolveQueueId(int queueId);
-    void saveOrderLogged();
+    // Changes the listed download under lock, then stores it; an unknown id changes nothing.
+    void edit(const juce::String& id, const std::function<void(Download&)>& change);
+    // Runs one of the list's moves; saves the order when the download moved.
+    int reorder(const std::function<ListedDownloads::Move()>& move);
+    void wire(Download& download) override;
+    int resolveQueueId(int queueId) { return queues.resolve(queueId); }
+
+    // What the classes the manager owns need of it.
+    Download* findDownload(const juce::String& id) override;
+    bool isHeldForMove(const juce::String& id) override;
+    bool writeRow(Download& download) override;
+    std::vector<std::unique_ptr<Download>> unlist(const juce::Array<Download*>& leaving) override;
+    juce::StringArray deleteRows(const juce::StringArray& ids) override;
+    void saveOrderLogged() override;
+    bool hasWorkWaiting(const juce::String& id) override;
+    bool isExiting() override;
 
     // The thread's work.
     enum class ListActivity
@@ -334,67 +310,41 @@ private:
         waiting, // a download may start on its own (a free slot, its schedule, its queue)
         running
     };
-    void markChanged();
+    void markChanged() override;
     ListActivity surveyList();
     bool hasQueuedWork();
     int millisecondsToNextPass();
     void pass();
     void tick();
-    void stopWhatShouldNotRun();
-    void enforceConcurrencyLimit();
-    void startOneDownload();
     void saveRunningDownloads();
-    void carryOutResets();
-    void carryOutRemovals();
-    // Stops the running ones of these downloads together, each within the same bound; those
-    // still running afterwards are returned.
-    juce::Array<Download*> stopTogether(const juce::Array<Download*>& candidates, const juce::String& reason);
-    void retryRowDeletes();
-    // Rows whose delete failed are tried again on a later pass; the caller holds lock.
-    void keepForLaterDelete(const juce::StringArray& undeletedIds);
     void applyGlobalSpeedLimit();
-    void runUpdateCheckIfRequested();
     void shutDown();
     void guarded(const char* step, const std::function<void()>& work);
+    bool isLeavingStopWait();
 
-    bool stop(Download& download, const juce::String& reason);
-    bool waitUntilStopped(Download& download, juce::int64 deadline);
-    void postToListeners(std::function<void(Listener&)> call);
-
-    static juce::String idOf(Download& download);
     static juce::int64 now();
-    static void log(const juce::String& text);
 
     const Environment environment;
     std::shared_ptr<CurlGlobal> curl;
     std::unique_ptr<DownloadCallbackGate> gate;
     DownloadRowWriter rowWriter;
-    std::shared_ptr<ListenerRegistry> listeners;
+    std::shared_ptr<ManagerListeners> listeners;
+    DownloadStopper stopper;
+    ResetsAndRemovals removals;
+    DownloadMover moves;
+    UpdateCheckRequests updateChecks;
 
     std::mutex orderWriteLock;
     std::uint64_t lastOrderWritten = 0; // guarded by orderWriteLock
 
     // Guarded by lock.
-    juce::OwnedArray<Download> downloads;
-    std::unordered_map<juce::String, Download*> byId; // every listed download by its id
-    PendingIds pendingResets;
-    PendingIds pendingDeletes;
-    juce::StringArray unfinishedRowDeletes; // removed downloads whose row is still to be deleted
-    juce::StringArray heldForMove;          // once per move asked for and not done: not started
-    std::uint64_t ordersTaken = 0;          // copies of the order taken for saving
-    std::map<int, std::unique_ptr<Queue>> queues;
-    bool updateCheckRequested = true;
-    bool updateCheckManual = false;
-    bool updateCheckRunning = false;
-    std::function<void(bool)> updateCheckHook;
-#if KEL_MANAGER_HAS_UPDATER
-    // Created with the manager when it checks for updates itself; destroyed (its thread joined)
-    // after this thread has stopped.
-    std::unique_ptr<UpdateCheck> updateCheck;
-#endif
+    ListedDownloads downloads { lock };
+    std::uint64_t ordersTaken = 0; // copies of the order taken for saving
+    QueueSet queues { lock };
+    DownloadStatusReader statusReader;
+    StartStopPass startStop;
 
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
-    const std::unique_ptr<juce::ThreadPool> mover; // one thread: moves run one after another
 
     std::atomic<juce::uint64> changeCount { 0 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "DownloadTestSupport.h"
+#include "ManagerPartsTestSupport.h"
 
 #include "FakeFileOpener.h"
 #include "FakeKeyStore.h"
@@ -181,13 +182,7 @@ protected:
 
     // A weekly window that holds its downloads now: switched on for every day, opening two hours
     // from now for one hour.
-    static juce::String closedSchedule()
-    {
-        const auto hour = juce::Time::getCurrentTime().getHours();
-        const auto start = ((hour + 2) % 24) * 100;
-        const auto end = ((hour + 3) % 24) * 100;
-        return "1,1,1,1,1,1,1,1," + juce::String(start) + "," + juce::String(end);
-    }
+    static juce::String closedSchedule() { return closedWindow(); }
 
     std::map<juce::String, DownloadStatus> statuses()
     {
@@ -226,14 +221,7 @@ protected:
     static bool eventually(const std::function<bool()>& condition,
                            std::chrono::milliseconds timeout = std::chrono::seconds(20))
     {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!condition())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            juce::MessageManager::getInstance()->runDispatchLoopUntil(5);
-        }
-        return true;
+        return eventuallyTrue(condition, timeout);
     }
 
     // Moves the download's file as the move command does and waits for the result.
