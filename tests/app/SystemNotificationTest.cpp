@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "DialogComponent.h"
 #include "SystemNotification.h"
 #include "UserInput.h"
 
@@ -273,4 +274,76 @@ TEST_F(ToastInputTest, AToastPressedWhenANewerOneOpensStillTakesItsClick)
     input.clickAt(window->button.getScreenBounds().getCentre());
     EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
     EXPECT_NE(newer, nullptr);
+}
+
+// A click that starts just before the toast's time runs out still counts: the toast waits for the
+// release instead of closing under the pressed button.
+TEST_F(ToastInputTest, AToastPressedWhenItsTimeRunsOutStillTakesItsClick)
+{
+    KEL_REQUIRE_DISPLAY();
+    std::vector<int> order;
+    RecordingListener listener(order, 1);
+    constexpr int shortDisplayMilliseconds = 3000;
+    const auto shownAt = juce::Time::getMillisecondCounter();
+    juce::Component::SafePointer<SystemNotification> toast(
+        SystemNotification::show("New download", "link", 0, shortDisplayMilliseconds));
+    toast->addListener(&listener);
+    ASSERT_TRUE(waitUntilSlidIn(toast));
+
+    input.pressAt(toast->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+    ASSERT_TRUE(waitFor([&] { return toast != nullptr && toast->isMouseButtonDown(true); }));
+    const auto timeRunOut = shownAt + 2 * shortDisplayMilliseconds;
+    ASSERT_TRUE(waitFor([&] { return toast == nullptr || juce::Time::getMillisecondCounter() > timeRunOut; }));
+    EXPECT_NE(toast, nullptr) << "kept until the release";
+
+    input.release();
+    EXPECT_TRUE(waitFor([&] { return order.size() == 1 && toast == nullptr; }));
+}
+
+namespace
+{
+struct ActingListener : SystemNotification::Listener
+{
+    explicit ActingListener(std::function<void()> toRun) : action(std::move(toRun)) {}
+    void onNotificationClicked(SystemNotification*) override { action(); }
+    std::function<void()> action;
+};
+
+struct OpenedDialog : DialogComponent
+{
+    OpenedDialog() { setSize(300, 200); }
+};
+}
+
+// The clipboard's toast opens the add dialog, which the user closes from the keyboard: the pointer
+// still rests where that toast was clicked when the next toast slides in under it, and is clicked
+// there without a move. Every such click runs its toast's action once.
+TEST_F(ToastInputTest, ToastsClickedAtTheSameRestingSpotEachActOnce)
+{
+    KEL_REQUIRE_DISPLAY();
+    OpenedDialog dialog;
+    std::vector<int> actions;
+    int round = 0;
+    ActingListener listener([&] {
+        actions.push_back(round);
+        dialog.openDialogWindow("Add");
+    });
+
+    constexpr int rounds = 4;
+    for (; round < rounds; ++round)
+    {
+        juce::Component::SafePointer<SystemNotification> toast(
+            SystemNotification::show("New download", "link", 0, displayMilliseconds));
+        toast->addListener(&listener);
+        ASSERT_TRUE(waitUntilSlidIn(toast)) << round;
+
+        input.clickAt(toast->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+        ASSERT_TRUE(waitFor([&] { return toast == nullptr && dialog.getDialogWindow() != nullptr; })) << round;
+        EXPECT_EQ(actions.size(), static_cast<size_t>(round + 1)) << round;
+        auto* window = dialog.getDialogWindow();
+        ASSERT_TRUE(waitFor([&] { return window->isShowing(); })) << round;
+        window->setVisible(false); // what Escape does
+
+    }
+    EXPECT_EQ(actions, (std::vector<int> { 0, 1, 2, 3 }));
 }
