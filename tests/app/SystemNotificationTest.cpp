@@ -253,51 +253,54 @@ TEST_F(ToastInputTest, AClickOnAToastLeavesTheFocusAndTheNextClickToTheWindowBel
     EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
 }
 
-TEST_F(ToastInputTest, AToastPressedWhenANewerOneOpensStillTakesItsClick)
+// A toast the user is pressing stays until the release and takes the click, whether a newer toast
+// opens meanwhile or its own time runs out; the first click after it reaches the window below.
+TEST_F(ToastInputTest, APressedToastStaysUntilTheReleaseAndTakesItsClick)
 {
     KEL_REQUIRE_DISPLAY();
-    std::vector<int> order;
-    RecordingListener listener(order, 1);
-    juce::Component::SafePointer<SystemNotification> pressed(
-        SystemNotification::show("New download", "link", 0, displayMilliseconds));
-    pressed->addListener(&listener);
-    ASSERT_TRUE(waitUntilSlidIn(pressed));
-
-    input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
-    ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); }));
-    juce::Component::SafePointer<SystemNotification> newer(
-        SystemNotification::show("Added", "file.iso", 0, displayMilliseconds));
-    EXPECT_NE(pressed, nullptr) << "kept until the release";
-    input.release();
-    EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; }));
-
-    input.clickAt(window->button.getScreenBounds().getCentre());
-    EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
-    EXPECT_NE(newer, nullptr);
-}
-
-// A click that starts just before the toast's time runs out still counts: the toast waits for the
-// release instead of closing under the pressed button.
-TEST_F(ToastInputTest, AToastPressedWhenItsTimeRunsOutStillTakesItsClick)
-{
-    KEL_REQUIRE_DISPLAY();
-    std::vector<int> order;
-    RecordingListener listener(order, 1);
+    using Toast = juce::Component::SafePointer<SystemNotification>;
     constexpr int shortDisplayMilliseconds = 3000;
-    const auto shownAt = juce::Time::getMillisecondCounter();
-    juce::Component::SafePointer<SystemNotification> toast(
-        SystemNotification::show("New download", "link", 0, shortDisplayMilliseconds));
-    toast->addListener(&listener);
-    ASSERT_TRUE(waitUntilSlidIn(toast));
+    Toast newer;
+    struct Case
+    {
+        const char* what;
+        int displayTime;
+        std::function<void(Toast& pressed, juce::uint32 shownAt)> whilePressed;
+    };
+    const std::vector<Case> cases {
+        { "its time runs out", shortDisplayMilliseconds,
+          [&](Toast& pressed, juce::uint32 shownAt) {
+              waitFor([&] {
+                  return pressed == nullptr
+                         || juce::Time::getMillisecondCounter() > shownAt + 2 * shortDisplayMilliseconds;
+              });
+          } },
+        { "a newer toast opens", displayMilliseconds,
+          [&](Toast&, juce::uint32) { newer = SystemNotification::show("Added", "file.iso", 0, displayMilliseconds); } },
+    };
+    int clicksBelow = 0;
+    for (const auto& [what, displayTime, whilePressed] : cases)
+    {
+        std::vector<int> order;
+        RecordingListener listener(order, 1);
+        const auto shownAt = juce::Time::getMillisecondCounter();
+        Toast pressed(SystemNotification::show("New download", "link", 0, displayTime));
+        pressed->addListener(&listener);
+        ASSERT_TRUE(waitUntilSlidIn(pressed)) << what;
 
-    input.pressAt(toast->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
-    ASSERT_TRUE(waitFor([&] { return toast != nullptr && toast->isMouseButtonDown(true); }));
-    const auto timeRunOut = shownAt + 2 * shortDisplayMilliseconds;
-    ASSERT_TRUE(waitFor([&] { return toast == nullptr || juce::Time::getMillisecondCounter() > timeRunOut; }));
-    EXPECT_NE(toast, nullptr) << "kept until the release";
+        input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+        ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); })) << what;
+        whilePressed(pressed, shownAt);
+        EXPECT_NE(pressed, nullptr) << what << ": kept until the release";
+        input.release();
+        EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; })) << what;
 
-    input.release();
-    EXPECT_TRUE(waitFor([&] { return order.size() == 1 && toast == nullptr; }));
+        input.clickAt(window->button.getScreenBounds().getCentre());
+        ++clicksBelow;
+        EXPECT_TRUE(waitFor([&] { return window->clicks == clicksBelow; }))
+            << what << ": the first click after the toast's counts";
+    }
+    EXPECT_NE(newer, nullptr) << "the newer toast stays";
 }
 
 namespace
