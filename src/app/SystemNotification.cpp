@@ -109,6 +109,11 @@ void SystemNotification::addListener(Listener* listener)
 
 void SystemNotification::timerCallback()
 {
+    // A toast the user is pressing waits for the release, which it must still see: closed under
+    // the button, it would lose the click. The timer asks again a while later.
+    if (isMouseButtonDown(true))
+        return;
+
     stopTimer();
     removeFromDesktop();
     delete this;

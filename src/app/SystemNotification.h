@@ -32,8 +32,9 @@ public:
     static constexpr int screenInset = 10;
 
     // Creates, places, shows and animates a toast at the top right of the primary display's user
-    // area, closing the toasts it covers; it closes by itself after displayMilliseconds. Null (and
-    // a log line) when there is no display. The caller does not own the result.
+    // area, closing the toasts it covers; it closes by itself after displayMilliseconds, or once
+    // the user lets go of it after that. Null (and a log line) when there is no display. The
+    // caller does not own the result.
     static SystemNotification* show(const juce::String& title, const juce::String& message, int icon,
                                     int displayMilliseconds = defaultDisplayMilliseconds);
 

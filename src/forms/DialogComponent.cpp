@@ -34,6 +34,7 @@ juce::DialogWindow* DialogComponent::openDialogWindow(juce::String title)
     window->addKeyListener(this);
 
     openingFocus.reset();
+    openingPlace = std::make_unique<OpeningPlace>(*window);
     if (dialogWindow != nullptr)
         dialogWindow->removeKeyListener(this);
     window->enterModalState(true, nullptr, false);
@@ -90,6 +91,7 @@ void DialogComponent::closeDialogWindow()
         return;
 
     openingFocus.reset();
+    openingPlace.reset();
     dialogWindow->removeKeyListener(this);
     dialogWindow->exitModalState(0);
     dialogWindow.reset();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "OpeningFocus.h"
+#include "OpeningPlace.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -17,8 +18,9 @@ public:
     ~DialogComponent() override;
 
     // Opens this content, at its current size, in a new modal window centred over the window below
-    // it, and gives the window the keyboard focus (an earlier window of this content is deleted
-    // once the new one exists). An empty title takes getWindowTitle().
+    // it, keeps it there while the window manager takes it on, and gives the window the keyboard
+    // focus (an earlier window of this content is deleted once the new one exists). An empty title
+    // takes getWindowTitle().
     juce::DialogWindow* openDialogWindow(juce::String title = {});
 
     // Ends the modal state and deletes the window; the content stays alive. Does nothing when
@@ -50,6 +52,7 @@ private:
     void shrinkTitleBar(juce::DialogWindow& window);
     void hideCloseButton(juce::DialogWindow& window);
 
+    std::unique_ptr<OpeningPlace> openingPlace;
     std::unique_ptr<OpeningFocus> openingFocus;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DialogComponent)

@@ -1,5 +1,6 @@
 #include "AppTestSupport.h"
 
+#include "DialogComponent.h"
 #include "SystemNotification.h"
 #include "UserInput.h"
 
@@ -252,25 +253,100 @@ TEST_F(ToastInputTest, AClickOnAToastLeavesTheFocusAndTheNextClickToTheWindowBel
     EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
 }
 
-TEST_F(ToastInputTest, AToastPressedWhenANewerOneOpensStillTakesItsClick)
+// A toast the user is pressing stays until the release and takes the click, whether a newer toast
+// opens meanwhile or its own time runs out; the first click after it reaches the window below.
+TEST_F(ToastInputTest, APressedToastStaysUntilTheReleaseAndTakesItsClick)
 {
     KEL_REQUIRE_DISPLAY();
-    std::vector<int> order;
-    RecordingListener listener(order, 1);
-    juce::Component::SafePointer<SystemNotification> pressed(
-        SystemNotification::show("New download", "link", 0, displayMilliseconds));
-    pressed->addListener(&listener);
-    ASSERT_TRUE(waitUntilSlidIn(pressed));
+    using Toast = juce::Component::SafePointer<SystemNotification>;
+    constexpr int shortDisplayMilliseconds = 3000;
+    Toast newer;
+    struct Case
+    {
+        const char* what;
+        int displayTime;
+        std::function<void(Toast& pressed, juce::uint32 shownAt)> whilePressed;
+    };
+    const std::vector<Case> cases {
+        { "its time runs out", shortDisplayMilliseconds,
+          [&](Toast& pressed, juce::uint32 shownAt) {
+              waitFor([&] {
+                  return pressed == nullptr
+                         || juce::Time::getMillisecondCounter() > shownAt + 2 * shortDisplayMilliseconds;
+              });
+          } },
+        { "a newer toast opens", displayMilliseconds,
+          [&](Toast&, juce::uint32) { newer = SystemNotification::show("Added", "file.iso", 0, displayMilliseconds); } },
+    };
+    int clicksBelow = 0;
+    for (const auto& [what, displayTime, whilePressed] : cases)
+    {
+        std::vector<int> order;
+        RecordingListener listener(order, 1);
+        const auto shownAt = juce::Time::getMillisecondCounter();
+        Toast pressed(SystemNotification::show("New download", "link", 0, displayTime));
+        pressed->addListener(&listener);
+        ASSERT_TRUE(waitUntilSlidIn(pressed)) << what;
 
-    input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
-    ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); }));
-    juce::Component::SafePointer<SystemNotification> newer(
-        SystemNotification::show("Added", "file.iso", 0, displayMilliseconds));
-    EXPECT_NE(pressed, nullptr) << "kept until the release";
-    input.release();
-    EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; }));
+        input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+        ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); })) << what;
+        whilePressed(pressed, shownAt);
+        EXPECT_NE(pressed, nullptr) << what << ": kept until the release";
+        input.release();
+        EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; })) << what;
 
-    input.clickAt(window->button.getScreenBounds().getCentre());
-    EXPECT_TRUE(waitFor([&] { return window->clicks == 1; })) << "the first click after the toast's counts";
-    EXPECT_NE(newer, nullptr);
+        input.clickAt(window->button.getScreenBounds().getCentre());
+        ++clicksBelow;
+        EXPECT_TRUE(waitFor([&] { return window->clicks == clicksBelow; }))
+            << what << ": the first click after the toast's counts";
+    }
+    EXPECT_NE(newer, nullptr) << "the newer toast stays";
+}
+
+namespace
+{
+struct ActingListener : SystemNotification::Listener
+{
+    explicit ActingListener(std::function<void()> toRun) : action(std::move(toRun)) {}
+    void onNotificationClicked(SystemNotification*) override { action(); }
+    std::function<void()> action;
+};
+
+struct OpenedDialog : DialogComponent
+{
+    OpenedDialog() { setSize(300, 200); }
+};
+}
+
+// The clipboard's toast opens the add dialog, which the user closes from the keyboard: the pointer
+// still rests where that toast was clicked when the next toast slides in under it, and is clicked
+// there without a move. Every such click runs its toast's action once.
+TEST_F(ToastInputTest, ToastsClickedAtTheSameRestingSpotEachActOnce)
+{
+    KEL_REQUIRE_DISPLAY();
+    OpenedDialog dialog;
+    std::vector<int> actions;
+    int round = 0;
+    ActingListener listener([&] {
+        actions.push_back(round);
+        dialog.openDialogWindow("Add");
+    });
+
+    constexpr int rounds = 4;
+    for (; round < rounds; ++round)
+    {
+        juce::Component::SafePointer<SystemNotification> toast(
+            SystemNotification::show("New download", "link", 0, displayMilliseconds));
+        toast->addListener(&listener);
+        ASSERT_TRUE(waitUntilSlidIn(toast)) << round;
+
+        input.clickAt(toast->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+        ASSERT_TRUE(waitFor([&] { return toast == nullptr && dialog.getDialogWindow() != nullptr; })) << round;
+        EXPECT_EQ(actions.size(), static_cast<size_t>(round + 1)) << round;
+        auto* window = dialog.getDialogWindow();
+        ASSERT_TRUE(waitFor([&] { return window->isShowing(); })) << round;
+        window->setVisible(false); // what Escape does
+
+    }
+    EXPECT_EQ(actions, (std::vector<int> { 0, 1, 2, 3 }));
 }

@@ -2,6 +2,7 @@
 #include "FormTestSupport.h"
 
 #include "DialogComponent.h"
+#include "OpeningPlace.h"
 #include "SampleForm.h"
 #include "SettledWindow.h"
 #include "TextFormValue.h"
@@ -233,6 +234,45 @@ TEST_F(DialogWindowTest, EveryKindOpensAtItsSizeOverItsOwnerWithTheFocus)
             dialog->closeDialogWindow();
         }
     }
+}
+
+// A window manager takes a new window on in steps, first in a frame at the screen's corner. When
+// the framework reads the window's place between those steps, it sends the corner back to the
+// window manager at its first paint, and the dialog opened in the corner. Here the dialog sends
+// that request itself while it opens: it still lands over its owner. Once the user has pressed
+// into it, a move (a drag) stands; so does a place a window manager insists on.
+TEST_F(DialogWindowTest, ACornerRequestWhileOpeningIsUndoneUntilTheUserTakesOver)
+{
+    OwnerWindow owner({ 100, 120, 700, 640 });
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(owner));
+    const auto centreOffsetFromOwner = [&](juce::Component& window) {
+        return window.getScreenBounds().getCentre() - owner.getScreenBounds().getCentre();
+    };
+
+    PlainDialog dialog;
+    auto* window = dialog.openDialogWindow("Dialog");
+    window->setTopLeftPosition(0, 0);
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*window));
+    EXPECT_LE(std::abs(centreOffsetFromOwner(*window).x), 1) << window->getScreenBounds().toString();
+    EXPECT_LE(std::abs(centreOffsetFromOwner(*window).y), 1) << window->getScreenBounds().toString();
+
+    auto* peer = window->getPeer();
+    const juce::Point<float> inside(40.0f, 60.0f);
+    const auto now = juce::Time::getCurrentTime().toMilliseconds();
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inside,
+                           juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 1.0f, 0.0f, now);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inside, juce::ModifierKeys(), 1.0f, 0.0f,
+                           now + 1);
+    window->setTopLeftPosition(30, 40);
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*window));
+    EXPECT_EQ(window->getScreenPosition(), juce::Point<int>(30, 40)) << "the user's move stands";
+    dialog.closeDialogWindow();
+
+    window = dialog.openDialogWindow("Dialog");
+    for (int request = 0; request <= OpeningPlace::maximumReturns; ++request)
+        window->setTopLeftPosition(50, 60);
+    ASSERT_TRUE(SettledWindow::waitUntilSettled(*window));
+    EXPECT_EQ(window->getScreenPosition(), juce::Point<int>(50, 60)) << "no endless fight with a window manager";
 }
 
 // A dialog opened from a dialog opens over that dialog, not over the main window.
