@@ -58,6 +58,9 @@ public:
         virtual void onCategoriesUpdated() {}
         // A download's thread has ended (finished, failed or stopped).
         virtual void onDownloadComplete(DownloadStatus /*status*/) {}
+        // The change count has grown (see getChangeCount): one call for a burst of changes, so a
+        // view can sleep until there is something new to read.
+        virtual void onListChanged() {}
 #if KEL_MANAGER_HAS_UPDATER
         // The info is valid during the call only.
         virtual void onNewVersionAvailable(Updater::Info* /*info*/, bool /*manual*/) {}
@@ -360,6 +363,7 @@ private:
     bool stop(Download& download, const juce::String& reason);
     bool waitUntilStopped(Download& download, juce::int64 deadline);
     void postToListeners(std::function<void(Listener&)> call);
+    void postChangeNotice();
 
     static juce::String idOf(Download& download);
     static juce::int64 now();
@@ -397,6 +401,9 @@ private:
     const std::unique_ptr<juce::ThreadPool> mover; // one thread: moves run one after another
 
     std::atomic<juce::uint64> changeCount { 0 };
+    // Set while a change notice waits on the message thread; shared with the notice, which may
+    // run after the manager is gone.
+    std::shared_ptr<std::atomic<bool>> changeNoticePending = std::make_shared<std::atomic<bool>>(false);
 
     // The thread's own.
     juce::int64 lastSaveTime = 0;

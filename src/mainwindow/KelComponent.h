@@ -77,6 +77,8 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
     void parentHierarchyChanged() override;
 
     // true: the table is shown; false: the list.
@@ -89,8 +91,12 @@ public:
     // while none transfers.
     static juce::String formatTotalSpeed(const juce::Array<DownloadSummary>& downloads);
 
-    // The 250 ms tick: buttons, total speed, clipboard watch and the dialogs waiting in line.
+    // The 250 ms tick: buttons, total speed, clipboard watch and the dialogs waiting in line. It
+    // runs only while something may change without telling (rows that run or wait, a tooltip
+    // window to drop, dialogs waiting in line) and stops otherwise; a change of the list, of the
+    // clipboard or of the window starts it again.
     void timerCallback() override;
+    bool isTicking() const { return isTimerRunning(); }
 
     void handleMessage(const juce::Message& message) override;
     void toolbarItemClicked(int commandId) override;
@@ -100,6 +106,7 @@ public:
     void openAddDownloadWindow(const DownloadRequest& request, std::shared_ptr<BrowserAnswer> answer = {});
 
     void onDownloadComplete(DownloadStatus status) override;
+    void onListChanged() override;
     void onNewVersionAvailable(Updater::Info* info, bool manual) override;
 
     bool isInterestedInTextDrag(const juce::String& text) override;
@@ -119,6 +126,9 @@ public:
     LogViewer* getLogViewer() const { return logViewer.get(); }
     // Null while the mouse is not over the window.
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
+    // How long the pointer may rest before the tooltip window goes (tests shorten it).
+    void setTooltipRestMilliseconds(juce::uint32 milliseconds) { tooltipRestMilliseconds = milliseconds; }
+    static constexpr juce::uint32 defaultTooltipRestMilliseconds = 10000;
     // Writes the size once a resize has come to rest (tests fire it with flush).
     SettleTimer& getLayoutSettle() { return layoutSettle; }
     int getNumWaitingLinks() const { return (int) waitingLinks.size(); }
@@ -134,8 +144,11 @@ private:
     void storeLayout();
     void updateSpeedText();
     void watchClipboard();
+    void keepTicking();
+    bool needsTick() const;
     void watchWindowForTooltips();
-    void dropTooltipWindowOnceMouseLeft();
+    void pointerActive();
+    void dropTooltipWindowOnceMouseLeftOrRests();
     void readClipboard();
     void clipboardTextArrived(const std::optional<juce::String>& text);
     void announceClipboardLink(const juce::String& text);
@@ -176,6 +189,8 @@ private:
     KelTextEditor searchBox;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Component::SafePointer<juce::Component> tooltipWatchedWindow;
+    juce::uint32 lastPointerActivity = 0;
+    juce::uint32 tooltipRestMilliseconds = defaultTooltipRestMilliseconds;
     juce::String lastClipboardText; // the last link announced, or the text at start-up
     juce::uint64 seenClipboardChange = 0;
     bool clipboardReadPending = false;
