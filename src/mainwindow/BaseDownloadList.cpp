@@ -84,6 +84,8 @@ void BaseDownloadList::timerCallback()
         refresh();
     if (! getListBox().isVisible() || ! rowsMayHaveChanged())
         stopTimer();
+    else
+        keepTicking();
 }
 
 void BaseDownloadList::onListChanged()

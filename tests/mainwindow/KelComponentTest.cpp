@@ -279,7 +279,7 @@ TEST_F(MainComponent, TheTicksStopWhileNothingCanChangeAndAChangeStartsThemAgain
     ASSERT_TRUE(settle()) << "paused rows change only with the manager's count";
 
     // A row added by the manager: its notice starts both ticks, which read it and stop again.
-    manager->addDownload(pausedRecord("added.bin"));
+    addPaused("added.bin");
     EXPECT_TRUE(waitUntil([&] { return view.isTimerRunning() && main.isTicking(); }, 20000));
     EXPECT_TRUE(settle());
     EXPECT_EQ(view.getAllRows().size(), 2);
