@@ -126,9 +126,8 @@ public:
     LogViewer* getLogViewer() const { return logViewer.get(); }
     // Null while the mouse is not over the window.
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
-    // How long the pointer may rest before the tooltip window goes (tests shorten it).
-    void setTooltipRestMilliseconds(juce::uint32 milliseconds) { tooltipRestMilliseconds = milliseconds; }
-    static constexpr juce::uint32 defaultTooltipRestMilliseconds = 10000;
+    // How long the pointer may rest over the window before the tooltip window goes.
+    static constexpr juce::uint32 tooltipRestMilliseconds = 10000;
     // Writes the size once a resize has come to rest (tests fire it with flush).
     SettleTimer& getLayoutSettle() { return layoutSettle; }
     int getNumWaitingLinks() const { return (int) waitingLinks.size(); }
@@ -190,7 +189,6 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Component::SafePointer<juce::Component> tooltipWatchedWindow;
     juce::uint32 lastPointerActivity = 0;
-    juce::uint32 tooltipRestMilliseconds = defaultTooltipRestMilliseconds;
     juce::String lastClipboardText; // the last link announced, or the text at start-up
     juce::uint64 seenClipboardChange = 0;
     bool clipboardReadPending = false;
