@@ -31,6 +31,18 @@ window_cleanup() {
   return 0
 }
 
+# find_window NAME-PATTERN SECONDS: the id of the first visible window of that name, or nothing
+# once the time is up. xdotool gives up (BadWindow) when a window goes while it walks the tree,
+# as windows of a starting program do: it then searches again.
+find_window() {
+  local deadline=$((SECONDS + $2)) found=""
+  while [ -z "$found" ] && [ "$SECONDS" -lt "$deadline" ]; do
+    found="$(timeout "$2" xdotool search --sync --onlyvisible --name "$1" 2>/dev/null | head -1)" || true
+    [ -n "$found" ] || sleep 0.5
+  done
+  echo "$found"
+}
+
 # window_start HOME NAME-PATTERN COMMAND...: starts the program and waits for its visible window.
 window_start() {
   local home="$1" pattern="$2"
@@ -44,7 +56,7 @@ window_start() {
     HOME="$home" XDG_RUNTIME_DIR="$home/run" "$@" >"$home/program.log" 2>&1 &
   fi
   program_pid=$!
-  window_id="$(timeout 120 xdotool search --sync --onlyvisible --name "$pattern" 2>/dev/null | head -1)" || true
+  window_id="$(find_window "$pattern" 120)"
   [ -n "$window_id" ] || { tail -20 "$home/program.log" >&2; fail "scenario 6: no window of $1 appeared"; }
   sleep 3 # the start-up work settles
   eval "$(xdotool getwindowgeometry --shell "$window_id")"
@@ -148,8 +160,7 @@ scenario_window() {
     record_idle_states kel-empty "$round" "$log" "kel, empty"
     # Shown again by a second start (the first instance shows its window), then at once a key.
     HOME="$home" XDG_RUNTIME_DIR="$home/run" "$kel_program" >>"$home/program.log" 2>&1 || true
-    timeout 30 xdotool search --sync --onlyvisible --name '^kel$' >/dev/null 2>&1 \
-      || fail "scenario 6: the hidden window did not come back"
+    [ -n "$(find_window '^kel$' 30)" ] || fail "scenario 6: the hidden window did not come back"
     eval "$(xdotool getwindowgeometry --shell "$window_id")"
     window_x="$X"; window_y="$Y"
     search_click
@@ -172,7 +183,7 @@ scenario_window() {
     # Typing a 36-character link into the add dialog (the toolbar's first button opens it).
     xdotool mousemove "$((window_x + 24))" "$((window_y + 54))" click 1
     local dialog
-    dialog="$(timeout 30 xdotool search --sync --onlyvisible --name 'Add Download' 2>/dev/null | head -1)" || true
+    dialog="$(find_window 'Add Download' 30)"
     [ -n "$dialog" ] || fail "scenario 6: the add dialog did not open"
     eval "$(xdotool getwindowgeometry --shell --prefix DIALOG_ "$dialog")"
     xdotool mousemove "$((DIALOG_X + 250))" "$((DIALOG_Y + 100))" click 1 # its link field
@@ -190,8 +201,7 @@ scenario_window() {
     idle_states "$log"
     record_idle_states kel-full "$round" "$log" "kel, $window_rows rows"
     HOME="$home" XDG_RUNTIME_DIR="$home/run" "$kel_program" >>"$home/program.log" 2>&1 || true
-    timeout 30 xdotool search --sync --onlyvisible --name '^kel$' >/dev/null 2>&1 \
-      || fail "scenario 6: the hidden window did not come back"
+    [ -n "$(find_window '^kel$' 30)" ] || fail "scenario 6: the hidden window did not come back"
     sleep 1
 
     # Select every row and Delete, then type into the search box at once.

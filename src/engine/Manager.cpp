@@ -705,6 +705,21 @@ void Manager::markChanged()
 {
     ++changeCount;
     notify();
+    postChangeNotice();
+}
+
+// At most one notice waits at a time. It is marked as taken before the listeners run, so a change
+// made while they read posts a new one; a change made before was counted before they read.
+void Manager::postChangeNotice()
+{
+    if (changeNoticePending->exchange(true))
+        return;
+    const bool posted = juce::MessageManager::callAsync([registry = listeners, pending = changeNoticePending] {
+        pending->store(false);
+        registry->callEach([](Listener& listener) { listener.onListChanged(); });
+    });
+    if (! posted)
+        changeNoticePending->store(false); // no message loop: nobody to tell
 }
 
 // A walk of the whole list, skipped while nothing changed since it last found the list quiet:

@@ -322,6 +322,8 @@ private:
     void guarded(const char* step, const std::function<void()>& work);
     bool isLeavingStopWait();
 
+    void postChangeNotice();
+
     static juce::int64 now();
 
     const Environment environment;
@@ -347,6 +349,9 @@ private:
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
 
     std::atomic<juce::uint64> changeCount { 0 };
+    // Set while a change notice waits on the message thread; shared with the notice, which may
+    // run after the manager is gone.
+    std::shared_ptr<std::atomic<bool>> changeNoticePending = std::make_shared<std::atomic<bool>>(false);
 
     // The thread's own.
     juce::int64 lastSaveTime = 0;

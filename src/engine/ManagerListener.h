@@ -11,6 +11,9 @@ public:
     virtual void onCategoriesUpdated() {}
     // A download's thread has ended (finished, failed or stopped).
     virtual void onDownloadComplete(DownloadStatus /*status*/) {}
+    // The change count has grown (see Manager::getChangeCount): one call for a burst of changes,
+    // so a view can sleep until there is something new to read.
+    virtual void onListChanged() {}
     // The info is valid during the call only.
     virtual void onNewVersionAvailable(Updater::Info* /*info*/, bool /*manual*/) {}
 

@@ -52,11 +52,13 @@ BaseDownloadList::BaseDownloadList(Manager& managerToUse)
       rowSource([&managerToUse] { return managerToUse.getDownloadSummaries(); }),
       rowChangeCount([&managerToUse] { return managerToUse.getChangeCount(); })
 {
+    manager.addListener(this);
     startTimer(refreshMilliseconds);
 }
 
 BaseDownloadList::~BaseDownloadList()
 {
+    manager.removeListener(this);
     propertiesWindow.reset();
     scheduleWindow.reset();
     stopTimer();
@@ -67,6 +69,7 @@ void BaseDownloadList::setRowSource(RowSource source, ChangeCount changeCount)
     rowSource = std::move(source);
     rowChangeCount = std::move(changeCount);
     changeCountAtRead.reset();
+    keepTicking();
 }
 
 void BaseDownloadList::setPathChooser(PathChooser& chooser)
@@ -77,10 +80,23 @@ void BaseDownloadList::setPathChooser(PathChooser& chooser)
 void BaseDownloadList::timerCallback()
 {
     // The hidden view keeps the rows it has and needs no tick; it reads again when it is shown.
-    if (! getListBox().isVisible())
-        stopTimer();
-    else if (rowsMayHaveChanged())
+    if (getListBox().isVisible() && rowsMayHaveChanged())
         refresh();
+    if (! getListBox().isVisible() || ! rowsMayHaveChanged())
+        stopTimer();
+    else
+        keepTicking();
+}
+
+void BaseDownloadList::onListChanged()
+{
+    keepTicking();
+}
+
+void BaseDownloadList::keepTicking()
+{
+    if (getListBox().isVisible() && ! isTimerRunning())
+        startTimer(refreshMilliseconds);
 }
 
 bool BaseDownloadList::rowsMayHaveChanged() const
@@ -95,7 +111,7 @@ void BaseDownloadList::onVisibilityChanged()
     if (getListBox().isVisible())
     {
         refresh();
-        startTimer(refreshMilliseconds);
+        keepTicking();
     }
 }
 
@@ -165,7 +181,7 @@ void BaseDownloadList::updateFilteredResults()
     const juce::ScopedValueSetter<bool> quiet(puttingSelectionOnRows, true);
     update();
     if (putSelectionOnRows())
-        selectedDownloadsChanged();
+        announceSelectionChange();
 }
 
 const DownloadSummary* BaseDownloadList::getShownRow(int row) const
@@ -214,6 +230,13 @@ bool BaseDownloadList::putSelectionOnRows()
     return true;
 }
 
+void BaseDownloadList::announceSelectionChange()
+{
+    selectedDownloadsChanged();
+    if (onSelectionChanged)
+        onSelectionChanged();
+}
+
 std::unordered_set<juce::String> BaseDownloadList::readSelectedIdsFromWidget() const
 {
     std::unordered_set<juce::String> ids;
@@ -233,7 +256,7 @@ void BaseDownloadList::onWidgetSelectionChanged(int lastRowSelected)
     if (ids != selectedIds)
     {
         selectedIds = std::move(ids);
-        selectedDownloadsChanged();
+        announceSelectionChange();
     }
 }
 
@@ -249,7 +272,7 @@ void BaseDownloadList::selectDownloads(const juce::StringArray& ids)
         getListBox().scrollToEnsureRowIsOnscreen(anchorRow);
 
     if (selectedIds != previous)
-        selectedDownloadsChanged();
+        announceSelectionChange();
 }
 
 void BaseDownloadList::clearSelection()

@@ -2,6 +2,7 @@
 
 #include "DownloadMenu.h"
 #include "DownloadSummary.h"
+#include "Manager.h"
 #include "SelectedStatus.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -12,7 +13,6 @@
 #include <unordered_set>
 #include <vector>
 
-class Manager;
 class PathChooser;
 class DownloadSettings;
 class ScheduleSettings;
@@ -27,9 +27,10 @@ class ScheduleSettings;
 //
 // Only the shown view reads the manager on its tick; a hidden one reads as soon as it is shown.
 // A tick reads only when the rows may have changed: the manager's change count moved, or a row
-// last read runs or waits on the clock (those change without the count).
+// last read runs or waits on the clock (those change without the count). The tick stops once
+// neither can happen, and the manager's change notice starts it again, so an idle view sleeps.
 // Message thread only.
-class BaseDownloadList : public juce::Timer
+class BaseDownloadList : public juce::Timer, private Manager::Listener
 {
 public:
     using RowSource = std::function<juce::Array<DownloadSummary>()>;
@@ -97,6 +98,9 @@ public:
 
     void timerCallback() override;
 
+    // Told of every real change of the selected downloads, after the view's own reaction.
+    std::function<void()> onSelectionChanged;
+
 protected:
     // Both views are list boxes (the table is one with a header).
     virtual juce::ListBox& getListBox() = 0;
@@ -122,6 +126,10 @@ protected:
 
 private:
     bool rowsMayHaveChanged() const;
+    void onListChanged() override;
+    // Starts the tick unless it runs; a hidden view has nothing to tick for.
+    void keepTicking();
+    void announceSelectionChange();
     bool passesFilters(const DownloadSummary& row) const;
     bool shownRowsDiffer(const std::vector<int>& rows) const;
     // Selects the rows of the selected ids; true when some of them are no longer shown (they

@@ -59,6 +59,8 @@ KelComponent::KelComponent(Services servicesToUse)
     searchBox.addListener(this);
     toolbar.listeners.add(this);
     listView.addListener(this);
+    // The list view tells its selection through the listener above.
+    tableView.onSelectionChanged = [this] { updateToolbarButtons(); };
 
     searchBox.setIndents(10, 9);
     searchBox.setFont(searchBox.getFont().boldened());
@@ -67,6 +69,11 @@ KelComponent::KelComponent(Services servicesToUse)
     // A link already on the clipboard at start-up was copied before; it is not announced. With
     // watching off the clipboard's owner is asked nothing: a copy made later is new anyway.
     seenClipboardChange = services.clipboard.getChangeCount();
+    juce::Component::SafePointer<KelComponent> self(this);
+    services.clipboard.setChangeListener([self] {
+        if (auto* component = self.getComponent())
+            component->keepTicking();
+    });
     if (Settings::getInt("monitor_clipboard_for_links") != 0)
         readClipboard();
     else
@@ -79,6 +86,7 @@ KelComponent::KelComponent(Services servicesToUse)
 KelComponent::~KelComponent()
 {
     stopTimer();
+    services.clipboard.setChangeListener({});
     layoutSettle.flush();
     logViewer.reset();
     updateWindow.reset();
@@ -169,6 +177,7 @@ void KelComponent::setGridMode(bool grid)
     listView.setVisible(! grid);
     activeList = grid ? static_cast<BaseDownloadList*>(&tableView) : static_cast<BaseDownloadList*>(&listView);
     resized();
+    keepTicking();
 }
 
 void KelComponent::updateToolbarButtons()
@@ -190,14 +199,32 @@ void KelComponent::updateToolbarButtons()
 
 void KelComponent::mouseEnter(const juce::MouseEvent&)
 {
-    // The framework's tooltip window polls the mouse several times a second for as long as it
-    // exists, so it is made when the mouse comes in and dropped on the first tick after it left.
+    pointerActive();
+}
+
+void KelComponent::mouseMove(const juce::MouseEvent&)
+{
+    pointerActive();
+}
+
+void KelComponent::mouseDown(const juce::MouseEvent&)
+{
+    pointerActive();
+}
+
+// The framework's tooltip window polls the mouse several times a second for as long as it exists,
+// so it is made when the mouse comes in or moves, and dropped on the first tick after the mouse
+// left or once it has rested long enough for any tip to have been read.
+void KelComponent::pointerActive()
+{
+    lastPointerActivity = juce::Time::getMillisecondCounter();
     if (tooltipWindow != nullptr)
         return;
     tooltipWindow = std::make_unique<juce::TooltipWindow>();
     addChildComponent(*tooltipWindow, getIndexOfChildComponent(&tableView));
     tooltipWindow->setVisible(true);
     tooltipWindow->setOpaque(false);
+    keepTicking(); // which drops it once the mouse left
 }
 
 void KelComponent::parentHierarchyChanged()
@@ -218,19 +245,43 @@ void KelComponent::watchWindowForTooltips()
     window->addMouseListener(this, true);
 }
 
-void KelComponent::dropTooltipWindowOnceMouseLeft()
+void KelComponent::dropTooltipWindowOnceMouseLeftOrRests()
 {
-    if (tooltipWindow != nullptr && ! getTopLevelComponent()->isMouseOverOrDragging(true))
+    if (tooltipWindow == nullptr)
+        return;
+    const bool rests = juce::Time::getMillisecondCounter() - lastPointerActivity >= tooltipRestMilliseconds;
+    if (rests || ! getTopLevelComponent()->isMouseOverOrDragging(true))
         tooltipWindow.reset();
 }
 
 void KelComponent::timerCallback()
 {
-    dropTooltipWindowOnceMouseLeft();
+    dropTooltipWindowOnceMouseLeftOrRests();
     updateToolbarButtons();
     updateSpeedText();
     watchClipboard();
     openWaitingDialogs();
+    if (! needsTick())
+        stopTimer();
+}
+
+bool KelComponent::needsTick() const
+{
+    // The shown view ticks while its rows run or wait: the speed and the buttons follow them.
+    // The settings tell nobody of a change; the clipboard watch may have been switched on there.
+    return tooltipWindow != nullptr || activeList->isTimerRunning() || linkIntake.getNumWaitingLinks() > 0
+        || ! waitingLogins.empty() || clipboardReadPending || DialogFactory::isOnScreen(settingsWindow.get());
+}
+
+void KelComponent::keepTicking()
+{
+    if (! isTimerRunning())
+        startTimer(tickMilliseconds);
+}
+
+void KelComponent::onListChanged()
+{
+    keepTicking();
 }
 
 juce::String KelComponent::formatTotalSpeed(const juce::Array<DownloadSummary>& downloads)
@@ -498,6 +549,7 @@ void KelComponent::handleUnauthorized(const DownloadStatus& status, bool alertsO
     {
         if (std::find(waitingLogins.begin(), waitingLogins.end(), info.id) == waitingLogins.end())
             waitingLogins.push_back(info.id);
+        keepTicking();
         return;
     }
     openLoginPrompt(info);

@@ -77,6 +77,8 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void mouseEnter(const juce::MouseEvent& event) override;
+    void mouseMove(const juce::MouseEvent& event) override;
+    void mouseDown(const juce::MouseEvent& event) override;
     void parentHierarchyChanged() override;
 
     // true: the table is shown; false: the list.
@@ -89,12 +91,17 @@ public:
     // while none transfers.
     static juce::String formatTotalSpeed(const juce::Array<DownloadSummary>& downloads);
 
-    // The 250 ms tick: buttons, total speed, clipboard watch and the dialogs waiting in line.
+    // The 250 ms tick: buttons, total speed, clipboard watch and the dialogs waiting in line. It
+    // runs only while something may change without telling (rows that run or wait, a tooltip
+    // window to drop, dialogs waiting in line) and stops otherwise; a change of the list, of the
+    // clipboard or of the window starts it again.
     void timerCallback() override;
+    bool isTicking() const { return isTimerRunning(); }
 
     void toolbarItemClicked(int commandId) override;
 
     void onDownloadComplete(DownloadStatus status) override;
+    void onListChanged() override;
     void onNewVersionAvailable(Updater::Info* info, bool manual) override;
 
     bool isInterestedInTextDrag(const juce::String& text) override;
@@ -116,6 +123,8 @@ public:
     LogViewer* getLogViewer() const { return logViewer.get(); }
     // Null while the mouse is not over the window.
     juce::TooltipWindow* getTooltipWindow() const { return tooltipWindow.get(); }
+    // How long the pointer may rest over the window before the tooltip window goes.
+    static constexpr juce::uint32 tooltipRestMilliseconds = 10000;
     // Writes the size once a resize has come to rest (tests fire it with flush).
     SettleTimer& getLayoutSettle() { return layoutSettle; }
     int getNumWaitingLogins() const { return (int) waitingLogins.size(); }
@@ -130,8 +139,11 @@ private:
     void storeLayout();
     void updateSpeedText();
     void watchClipboard();
+    void keepTicking();
+    bool needsTick() const;
     void watchWindowForTooltips();
-    void dropTooltipWindowOnceMouseLeft();
+    void pointerActive();
+    void dropTooltipWindowOnceMouseLeftOrRests();
     void readClipboard();
     void clipboardTextArrived(const std::optional<juce::String>& text);
 
@@ -167,6 +179,7 @@ private:
     KelTextEditor searchBox;
     std::unique_ptr<juce::TooltipWindow> tooltipWindow;
     juce::Component::SafePointer<juce::Component> tooltipWatchedWindow;
+    juce::uint32 lastPointerActivity = 0;
     juce::uint64 seenClipboardChange = 0;
     bool clipboardReadPending = false;
     bool clipboardBaselineTaken = false;
@@ -174,7 +187,8 @@ private:
     bool gridMode = false;
 
     AddDownloadDialogSlot addDownloadDialog { services.dialogs };
-    LinkIntake linkIntake { { services.manager, services.toasts, addDownloadDialog, [this] { showMainWindow(); } } };
+    LinkIntake linkIntake { { services.manager, services.toasts, addDownloadDialog, [this] { showMainWindow(); },
+                              [this] { keepTicking(); } } };
     std::unique_ptr<DialogComponent> settingsWindow;
     std::unique_ptr<DialogComponent> authWindow;
     std::unique_ptr<LogViewer> logViewer;

@@ -74,6 +74,7 @@ void LinkIntake::takeBrowserRequest(const DownloadRequest& request, AddDownloadM
     {
         // The open dialog holds the user's input; this link opens once it is closed.
         waitingLinks.push_back(link);
+        services.linkWaits();
         log("A browser link waits until the open add-download dialog is closed");
         return;
     }

@@ -33,6 +33,8 @@ public:
         Toasts& toasts;
         AddDownloadDialogs& addDialogs;
         std::function<void()> showMainWindow; // what a click on a notice about an added download does
+        // A link now waits for the open dialog to close: the owner's tick must run until it opens.
+        std::function<void()> linkWaits = [] {};
     };
 
     explicit LinkIntake(Services services);

@@ -136,6 +136,35 @@ juce::uint64 ClipboardReader::getChangeCount()
     return changeCount.load();
 }
 
+void ClipboardReader::setChangeListener(std::function<void()> onChange)
+{
+    {
+        const juce::ScopedLock scopedLock(requestLock);
+        changeListener = std::move(onChange);
+    }
+    wake(); // a thread polling for a listener that is gone may sleep for good now
+}
+
+void ClipboardReader::tellChange()
+{
+    std::function<void()> listener;
+    {
+        const juce::ScopedLock scopedLock(requestLock);
+        listener = changeListener;
+    }
+    if (listener)
+        juce::MessageManager::callAsync(std::move(listener));
+}
+
+int ClipboardReader::idleWaitMilliseconds()
+{
+    constexpr int pollMilliseconds = 250;
+    if (connection == nullptr || connection->followsOwner)
+        return -1;
+    const juce::ScopedLock scopedLock(requestLock);
+    return changeListener ? pollMilliseconds : -1;
+}
+
 void ClipboardReader::wake()
 {
     const uint64_t one = 1;
@@ -188,7 +217,10 @@ void ClipboardReader::run()
             unsigned long unused = None;
             handleQueuedEvents(None, CurrentTime, unused);
         }
-        waitForActivity(-1);
+        const int waitMilliseconds = idleWaitMilliseconds();
+        waitForActivity(waitMilliseconds);
+        if (waitMilliseconds >= 0)
+            tellChange();
     }
     connection.reset();
 }
@@ -289,6 +321,7 @@ bool ClipboardReader::handleQueuedEvents(unsigned long target, unsigned long req
 {
     auto& c = *connection;
     bool answered = false;
+    bool ownerChanged = false;
     while (XPending(c.display) > 0)
     {
         XEvent event;
@@ -296,6 +329,7 @@ bool ClipboardReader::handleQueuedEvents(unsigned long target, unsigned long req
         if (c.followsOwner && event.type == c.fixesEventBase + XFixesSelectionNotify)
         {
             ++changeCount;
+            ownerChanged = true;
             continue;
         }
         if (event.type != SelectionNotify || answered || target == None)
@@ -309,6 +343,8 @@ bool ClipboardReader::handleQueuedEvents(unsigned long target, unsigned long req
             answerProperty = answer.property;
         }
     }
+    if (ownerChanged)
+        tellChange();
     return answered;
 }
 

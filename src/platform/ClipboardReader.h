@@ -20,7 +20,9 @@
 // still writes there reaches no later read. The PRIMARY selection is never read.
 //
 // It also follows who owns the clipboard (XFIXES), so a watcher can tell that nothing was copied
-// without asking the owner anything.
+// without asking the owner anything, and is told when something may have been: the change
+// listener is posted to the message thread. Without XFIXES the listener is called four times a
+// second instead while one is set, as the count then moves at every look.
 class ClipboardReader : private juce::Thread
 {
 public:
@@ -37,6 +39,8 @@ public:
 
     // See ClipboardText::getChangeCount.
     juce::uint64 getChangeCount();
+    // See ClipboardText::setChangeListener.
+    void setChangeListener(std::function<void()> onChange);
 
 private:
     struct Connection;
@@ -50,6 +54,10 @@ private:
     void run() override;
     bool takeRequest(Request& request);
     void wake();
+    void tellChange();
+    // How long the thread may sleep while nothing is asked of it: for good, unless the owner
+    // cannot be followed and a listener waits for changes.
+    int idleWaitMilliseconds();
     // Waits until the display or a new read has something, or until timeoutMilliseconds pass.
     void waitForActivity(int timeoutMilliseconds);
 
@@ -78,6 +86,7 @@ private:
     std::unique_ptr<Connection> connection; // the reader thread's own
     std::atomic<bool> followsOwner { false };
     std::atomic<juce::uint64> changeCount { 0 };
+    std::function<void()> changeListener; // under requestLock
 
     JUCE_DECLARE_NON_COPYABLE(ClipboardReader)
 };

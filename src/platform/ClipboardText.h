@@ -25,6 +25,10 @@ public:
     // only then. A clipboard that cannot tell gives a new number at every call.
     virtual juce::uint64 getChangeCount() = 0;
 
+    // What is called, on the message thread, whenever the change count may have moved, so a
+    // watcher needs no tick of its own. Replaces the one set before; an empty function stops it.
+    virtual void setChangeListener(std::function<void()> onChange) = 0;
+
     // The desktop's clipboard (SystemClipboardText), shared by the whole program.
     static ClipboardText& system();
 };

@@ -2,9 +2,21 @@
 
 void FakeClipboardText::setText(const juce::String& newText)
 {
+    std::function<void()> listener;
+    {
+        const juce::ScopedLock scopedLock(lock);
+        text = newText;
+        ++numTimesSet;
+        listener = changeListener;
+    }
+    if (listener)
+        listener();
+}
+
+void FakeClipboardText::setChangeListener(std::function<void()> onChange)
+{
     const juce::ScopedLock scopedLock(lock);
-    text = newText;
-    ++numTimesSet;
+    changeListener = std::move(onChange);
 }
 
 void FakeClipboardText::readText(TextCallback onText)

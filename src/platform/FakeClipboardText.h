@@ -12,6 +12,8 @@ public:
     void setText(const juce::String& text) override;
     void readText(TextCallback onText) override;
     juce::uint64 getChangeCount() override;
+    // Called at once by setText (tests call it on the message thread).
+    void setChangeListener(std::function<void()> onChange) override;
 
     juce::String getText() const;
     int getNumTimesSet() const;
@@ -28,4 +30,5 @@ private:
     int numReads = 0;
     bool holding = false;
     std::vector<TextCallback> heldReads;
+    std::function<void()> changeListener;
 };

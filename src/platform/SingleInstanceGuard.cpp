@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <cstdlib>
 #include <string>
@@ -73,12 +75,14 @@ bool sendAll(int fd, const char* data, size_t size)
 class SingleInstanceGuard::Server : private juce::Thread
 {
 public:
+    // The thread's name has at most 15 characters, or the system keeps none.
     Server(int listeningFd, int connectionMilliseconds, std::function<void(const juce::String&)> receiver)
-        : juce::Thread("KEL_SingleInstance"),
+        : juce::Thread("KEL_Instance"),
           listenFd(listeningFd),
           connectionTimeout(connectionMilliseconds),
           deliver(std::move(receiver)),
-          alive(std::make_shared<std::atomic<bool>>(true))
+          alive(std::make_shared<std::atomic<bool>>(true)),
+          stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
     {
         startThread();
     }
@@ -87,17 +91,25 @@ public:
     {
         alive->store(false);
         signalThreadShouldExit();
+        const uint64_t one = 1;
+        if (stopFd >= 0)
+            (void) ::write(stopFd, &one, sizeof(one));
         stopThread(connectionTimeout + 1000);
         ::close(listenFd);
+        if (stopFd >= 0)
+            ::close(stopFd);
     }
 
 private:
     void run() override
     {
+        // The thread sleeps until a launch connects or the guard stops: an idle program must not
+        // wake for it. Without the stop signal it looks for the stop now and then instead.
+        const int waitMilliseconds = stopFd >= 0 ? -1 : 100;
         while (! threadShouldExit())
         {
-            pollfd entry { listenFd, POLLIN, 0 };
-            if (::poll(&entry, 1, 100) <= 0)
+            pollfd entries[2] = { { listenFd, POLLIN, 0 }, { stopFd, POLLIN, 0 } };
+            if (::poll(entries, stopFd >= 0 ? 2 : 1, waitMilliseconds) <= 0 || (entries[0].revents & POLLIN) == 0)
                 continue;
             const int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
@@ -163,6 +175,7 @@ private:
     const int connectionTimeout;
     const std::function<void(const juce::String&)> deliver;
     const std::shared_ptr<std::atomic<bool>> alive;
+    const int stopFd; // written once when the guard stops
 };
 
 //==================================================================================================

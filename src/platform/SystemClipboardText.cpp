@@ -66,6 +66,11 @@ juce::uint64 SystemClipboardText::getChangeCount()
     return getReader().getChangeCount();
 }
 
+void SystemClipboardText::setChangeListener(std::function<void()> onChange)
+{
+    getReader().setChangeListener(std::move(onChange));
+}
+
 ClipboardText& ClipboardText::system()
 {
     static SystemClipboardText clipboard;

@@ -31,6 +31,7 @@ public:
     void setText(const juce::String& text) override;
     void readText(TextCallback onText) override;
     juce::uint64 getChangeCount() override;
+    void setChangeListener(std::function<void()> onChange) override;
 
 private:
     // Started on the first read: a clipboard that is only written to needs no thread.

@@ -34,8 +34,8 @@ void pump(int milliseconds)
     juce::MessageManager::getInstance()->runDispatchLoopUntil(milliseconds);
 }
 
-// The JUCE timer thread wakes ten times a second with no timer at all; a repaint timer at the
-// display's rate (100 Hz on Xvfb) would add about two hundred.
+// The JUCE timer thread sleeps while no timer is due (the window's own idle checks aside); a
+// repaint timer at the display's rate (100 Hz on Xvfb) would add about two hundred.
 constexpr int idleTimerWakeUpsPerSecond = 40;
 
 long long timerWakeUpsOverOneSecond()

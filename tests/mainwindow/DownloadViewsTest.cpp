@@ -147,13 +147,14 @@ TEST_F(DownloadViewsTest, TickReadsOnlyWhenTheCountMovedOrARowChangesUncounted)
         int status; // of the second row
         bool countMoves;
         int expectedReads;
+        bool keepsTicking; // or sleeps until the manager's next change notice
     };
     const Case cases[] = {
-        { DownloadStatus::paused, false, 0 },        { DownloadStatus::paused, true, 1 },
-        { DownloadStatus::finished, false, 0 },      { DownloadStatus::failed, false, 0 },
-        { DownloadStatus::downloading, false, 1 },   { DownloadStatus::waiting, false, 1 },
-        { DownloadStatus::scheduled, false, 1 },     { DownloadStatus::queuePaused, false, 1 },
-        { DownloadStatus::queueScheduled, false, 1 },
+        { DownloadStatus::paused, false, 0, false },       { DownloadStatus::paused, true, 1, false },
+        { DownloadStatus::finished, false, 0, false },     { DownloadStatus::failed, false, 0, false },
+        { DownloadStatus::downloading, false, 1, true },   { DownloadStatus::waiting, false, 1, true },
+        { DownloadStatus::scheduled, false, 1, true },     { DownloadStatus::queuePaused, false, 1, true },
+        { DownloadStatus::queueScheduled, false, 1, true },
     };
     for (const auto& c : cases)
     {
@@ -166,6 +167,7 @@ TEST_F(DownloadViewsTest, TickReadsOnlyWhenTheCountMovedOrARowChangesUncounted)
             ++count;
         list.timerCallback();
         EXPECT_EQ(reads, c.expectedReads);
+        EXPECT_EQ(list.isTimerRunning(), c.keepsTicking);
     }
 
     // A source without a count is read on every tick.
@@ -178,6 +180,7 @@ TEST_F(DownloadViewsTest, TickReadsOnlyWhenTheCountMovedOrARowChangesUncounted)
     reads = 0;
     list.timerCallback();
     EXPECT_EQ(reads, 1);
+    EXPECT_TRUE(list.isTimerRunning());
 
     // A hidden view stops ticking; shown again, it ticks again.
     list.setVisible(false);

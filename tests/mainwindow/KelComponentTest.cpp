@@ -267,6 +267,43 @@ TEST_F(MainComponent, TheTooltipWindowExistsOnlyWhileTheMouseIsOverTheWindow)
     EXPECT_EQ(main.getTooltipWindow(), nullptr);
 }
 
+TEST_F(MainComponent, TheTicksStopWhileNothingCanChangeAndAChangeStartsThemAgain)
+{
+    addPaused("paused.bin");
+    auto& main = makeComponent();
+    auto& view = main.getActiveList();
+    pump(100); // the notices of the set-up
+    const auto settle = [&] {
+        view.timerCallback();
+        main.timerCallback();
+        return ! view.isTimerRunning() && ! main.isTicking();
+    };
+    ASSERT_TRUE(settle()) << "paused rows change only with the manager's count";
+
+    // A row added by the manager: its notice starts both ticks, which read it and stop again.
+    addPaused("added.bin");
+    EXPECT_TRUE(waitUntil([&] { return view.isTimerRunning() && main.isTicking(); }, 20000));
+    EXPECT_TRUE(settle());
+    EXPECT_EQ(view.getAllRows().size(), 2);
+
+    // A copy starts the main tick, which reads the clipboard.
+    clipboard.setText("https://example.invalid/copied.zip");
+    EXPECT_TRUE(main.isTicking());
+    main.timerCallback();
+    EXPECT_EQ(toasts.shown.size(), 1u);
+    EXPECT_FALSE(main.isTicking());
+
+    // The mouse over the window: the tick runs until it drops the tooltip window.
+    auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent moving(mouse, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &main.getSearchBox(),
+                                  &main.getSearchBox(), juce::Time::getCurrentTime(), {}, juce::Time(), 0, false);
+    main.mouseMove(moving);
+    EXPECT_TRUE(main.isTicking());
+    main.timerCallback();
+    EXPECT_EQ(main.getTooltipWindow(), nullptr);
+    EXPECT_FALSE(main.isTicking());
+}
+
 TEST_F(MainComponent, ToastClicksCarryTheirOwnActions)
 {
     auto& main = makeComponent();

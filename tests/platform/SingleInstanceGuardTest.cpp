@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SingleInstanceGuard.h"
+#include "ThreadWakeUps.h"
 
 #include <juce_events/juce_events.h>
 
@@ -83,6 +84,26 @@ TEST_F(SingleInstanceGuardTest, SecondLaunchHandsItsCommandLineOverOnce)
     EXPECT_EQ(claimWhileDispatching(second, "/install now"), SingleInstanceGuard::Outcome::handedOver);
     juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
     EXPECT_EQ(received, juce::StringArray("/install now"));
+}
+
+TEST_F(SingleInstanceGuardTest, AnIdlePrimarySleepsUntilALaunchConnects)
+{
+    SingleInstanceGuard primary(folder, fastTiming());
+    startPrimary(primary);
+    const auto started = juce::Time::getMillisecondCounter();
+    while (threadWakeUps("KEL_Instance") < 0 && juce::Time::getMillisecondCounter() - started < 10000)
+        juce::Thread::sleep(5);
+
+    // Looking for a stop ten times a second would wake it about ten times here.
+    const auto before = threadWakeUps("KEL_Instance");
+    ASSERT_GE(before, 0);
+    juce::Thread::sleep(1000);
+    EXPECT_LE(threadWakeUps("KEL_Instance") - before, 2);
+
+    SingleInstanceGuard second(folder, fastTiming());
+    EXPECT_EQ(claimWhileDispatching(second, "wake"), SingleInstanceGuard::Outcome::handedOver);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(received, juce::StringArray("wake"));
 }
 
 TEST_F(SingleInstanceGuardTest, StaleSocketOfADeadPrimaryIsReplaced)

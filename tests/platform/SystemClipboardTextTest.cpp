@@ -396,19 +396,33 @@ TEST(SystemClipboardText, ATransferInChunksIsGivenUpWithoutSpoilingTheNextRead)
     EXPECT_EQ(owner.getNumChunksSent(), 0) << "the transfer was never called for";
 }
 
-TEST(SystemClipboardText, ACopyChangesTheChangeCountAndNothingElseDoes)
+TEST(SystemClipboardText, ACopyChangesTheChangeCountAndTellsTheListenerAndNothingElseDoes)
 {
     if (!hasDisplay())
         GTEST_SKIP() << "needs an X display";
 
     SystemClipboardText clipboard;
+    int changesTold = 0;
+    clipboard.setChangeListener([&changesTold] { ++changesTold; });
     readNow(clipboard); // the reader is up and follows the owner
     const auto before = clipboard.getChangeCount();
     EXPECT_EQ(clipboard.getChangeCount(), before) << "asking again is no change";
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(600);
+    EXPECT_EQ(changesTold, 0) << "nothing was copied: the watcher may sleep";
 
     SelectionOwner owner("CLIPBOARD", "https://kel.example/copied");
     ASSERT_TRUE(owner.owns());
-    EXPECT_TRUE(eventually([&] { return clipboard.getChangeCount() != before; }));
+    EXPECT_TRUE(eventually([&] { return clipboard.getChangeCount() != before && changesTold > 0; }));
+
+    clipboard.setChangeListener({});
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    const int toldBefore = changesTold;
+    const auto countBefore = clipboard.getChangeCount();
+    SelectionOwner next("CLIPBOARD", "https://kel.example/next");
+    ASSERT_TRUE(next.owns());
+    EXPECT_TRUE(eventually([&] { return clipboard.getChangeCount() != countBefore; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(100);
+    EXPECT_EQ(changesTold, toldBefore) << "a removed listener is told nothing";
 }
 
 TEST(SystemClipboardText, TextThisProgramCopiedIsReadBack)
