@@ -265,32 +265,49 @@ TEST_F(ToastInputTest, APressedToastStaysUntilTheReleaseAndTakesItsClick)
     {
         const char* what;
         int displayTime;
-        std::function<void(Toast& pressed, juce::uint32 shownAt)> whilePressed;
+        std::function<void(Toast& pressed, juce::uint32 shownAt, int displayTime)> whilePressed;
     };
     const std::vector<Case> cases {
         { "its time runs out", shortDisplayMilliseconds,
-          [&](Toast& pressed, juce::uint32 shownAt) {
+          [&](Toast& pressed, juce::uint32 shownAt, int displayTime) {
               waitFor([&] {
-                  return pressed == nullptr
-                         || juce::Time::getMillisecondCounter() > shownAt + 2 * shortDisplayMilliseconds;
+                  return pressed == nullptr || juce::Time::getMillisecondCounter() > shownAt + 2 * (juce::uint32) displayTime;
               });
           } },
         { "a newer toast opens", displayMilliseconds,
-          [&](Toast&, juce::uint32) { newer = SystemNotification::show("Added", "file.iso", 0, displayMilliseconds); } },
+          [&](Toast&, juce::uint32, int) { newer = SystemNotification::show("Added", "file.iso", 0, displayMilliseconds); } },
     };
     int clicksBelow = 0;
     for (const auto& [what, displayTime, whilePressed] : cases)
     {
         std::vector<int> order;
         RecordingListener listener(order, 1);
-        const auto shownAt = juce::Time::getMillisecondCounter();
-        Toast pressed(SystemNotification::show("New download", "link", 0, displayTime));
-        pressed->addListener(&listener);
-        ASSERT_TRUE(waitUntilSlidIn(pressed)) << what;
-
-        input.pressAt(pressed->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
-        ASSERT_TRUE(waitFor([&] { return pressed != nullptr && pressed->isMouseButtonDown(true); })) << what;
-        whilePressed(pressed, shownAt);
+        Toast pressed;
+        juce::uint32 shownAt = 0;
+        int shownFor = displayTime;
+        // On a loaded machine the slide-in can take most of a short display time: a toast that
+        // closed by time before it could be pressed is shown again for twice as long.
+        for (;;)
+        {
+            ASSERT_LE(shownFor, 4 * displayTime) << what << ": no toast stayed long enough to be pressed";
+            shownAt = juce::Time::getMillisecondCounter();
+            Toast toast(SystemNotification::show("New download", "link", 0, shownFor));
+            toast->addListener(&listener);
+            waitFor([&] { return toast == nullptr || toast->getWidth() == SystemNotification::finalWidth; });
+            if (toast != nullptr)
+            {
+                input.pressAt(toast->getScreenBounds().getTopLeft() + juce::Point<int>(200, 30));
+                waitFor([&] { return toast == nullptr || toast->isMouseButtonDown(true); });
+                if (toast != nullptr)
+                {
+                    pressed = toast;
+                    break;
+                }
+                input.release();
+            }
+            shownFor *= 2;
+        }
+        whilePressed(pressed, shownAt, shownFor);
         EXPECT_NE(pressed, nullptr) << what << ": kept until the release";
         input.release();
         EXPECT_TRUE(waitFor([&] { return order.size() == 1 && pressed == nullptr; })) << what;
