@@ -1,40 +1,16 @@
 #include "ClipboardReader.h"
 
-#include "Utf8Text.h"
+#include "X11TextProperty.h"
 
 #include <juce_events/juce_events.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
-#include <poll.h>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 namespace
 {
-// Texts beyond this come from no copied link; larger ones are not read.
-constexpr long maxTextBytes = 1 << 20;
-
 using Clock = std::chrono::steady_clock;
-
-juce::String fromLatin1(const unsigned char* data, unsigned long size)
-{
-    juce::String text;
-    text.preallocateBytes(size * 2);
-    for (unsigned long index = 0; index < size && data[index] != 0; ++index)
-        text += static_cast<juce::juce_wchar>(data[index]);
-    return text;
-}
-
-// No text when the bytes are not well-formed UTF-8: they are no text a user copied.
-std::optional<juce::String> fromUtf8(const unsigned char* data, unsigned long size)
-{
-    const auto* bytes = reinterpret_cast<const char*>(data);
-    if (! Utf8Text::isWellFormed(bytes, size))
-        return std::nullopt;
-    return Utf8Text::fromBytes(bytes, size);
-}
 }
 
 struct ClipboardReader::Connection
@@ -43,7 +19,6 @@ struct ClipboardReader::Connection
         : display(displayToUse),
           clipboard(XInternAtom(display, "CLIPBOARD", False)),
           utf8String(XInternAtom(display, "UTF8_STRING", False)),
-          incremental(XInternAtom(display, "INCR", False)),
           properties { XInternAtom(display, "KEL_CLIPBOARD", False), XInternAtom(display, "KEL_CLIPBOARD_2", False) },
           timestamp(XInternAtom(display, "KEL_CLIPBOARD_TIME", False))
     {
@@ -73,7 +48,6 @@ struct ClipboardReader::Connection
     Window window = None; // receives the owners' answers
     const Atom clipboard;
     const Atom utf8String;
-    const Atom incremental;
     // Reads take turns with these, so an answer to the read before lands where this one's is
     // not looked for.
     const Atom properties[2];
@@ -104,8 +78,7 @@ ClipboardReader::ClipboardReader(juce::String displayNameToUse, int readTimeout,
     : juce::Thread("Clipboard reader"),
       displayName(std::move(displayNameToUse)),
       readTimeoutMilliseconds(readTimeout),
-      readOwnText(std::move(ownTextReader)),
-      wakeFd(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+      readOwnText(std::move(ownTextReader))
 {
     startThread();
 }
@@ -115,8 +88,6 @@ ClipboardReader::~ClipboardReader()
     signalThreadShouldExit();
     wake();
     stopThread(readTimeoutMilliseconds + 5000);
-    if (wakeFd >= 0)
-        close(wakeFd);
 }
 
 void ClipboardReader::read(ClipboardText::TextCallback onText, unsigned long ownWindow)
@@ -167,9 +138,7 @@ int ClipboardReader::idleWaitMilliseconds()
 
 void ClipboardReader::wake()
 {
-    const uint64_t one = 1;
-    if (wakeFd >= 0)
-        (void) ::write(wakeFd, &one, sizeof(one));
+    waker.wake();
 }
 
 bool ClipboardReader::takeRequest(Request& request)
@@ -184,15 +153,7 @@ bool ClipboardReader::takeRequest(Request& request)
 
 void ClipboardReader::waitForActivity(int timeoutMilliseconds)
 {
-    pollfd sources[2] = { { wakeFd, POLLIN, 0 }, { -1, POLLIN, 0 } };
-    if (connection != nullptr)
-        sources[1].fd = ConnectionNumber(connection->display);
-    poll(sources, 2, timeoutMilliseconds);
-    if ((sources[0].revents & POLLIN) != 0)
-    {
-        uint64_t count = 0;
-        (void) ::read(wakeFd, &count, sizeof(count));
-    }
+    waker.waitFor(connection != nullptr ? ConnectionNumber(connection->display) : -1, timeoutMilliseconds);
 }
 
 void ClipboardReader::run()
@@ -351,35 +312,18 @@ bool ClipboardReader::handleQueuedEvents(unsigned long target, unsigned long req
 juce::String ClipboardReader::readAnswer(unsigned long property)
 {
     auto& c = *connection;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0;
-    unsigned long bytesAfter = 0;
-    unsigned char* data = nullptr;
     // Read before it is deleted: deleting an incremental transfer's announcement tells the owner
     // to start sending the chunks.
-    const auto status = XGetWindowProperty(c.display, c.window, property, 0, maxTextBytes / 4, False,
-                                           AnyPropertyType, &type, &format, &count, &bytesAfter, &data);
-    const std::unique_ptr<unsigned char, decltype(&XFree)> owned(data, XFree);
-    // An incremental transfer announces a text too large for one property: nothing a user
-    // copied as a link.
-    if (status == Success && (type == c.incremental || bytesAfter > 0))
+    const auto reading = X11TextProperty::read(c.display, c.window, property);
+    // A text too large for one property is nothing a user copied as a link.
+    if (reading.outcome == X11TextProperty::Outcome::tooLarge)
     {
         c.retireWindow();
         return {};
     }
     XDeleteProperty(c.display, c.window, property);
-    if (status != Success || data == nullptr || format != 8)
-        return {};
-    if (type == c.utf8String)
-    {
-        const auto text = fromUtf8(data, count);
-        c.answerRefused = ! text.has_value();
-        if (c.answerRefused)
-            juce::Logger::writeToLog("Copied text that is not UTF-8 was refused");
-        return text.value_or(juce::String());
-    }
-    if (type == XA_STRING)
-        return fromLatin1(data, count);
-    return {};
+    c.answerRefused = reading.outcome == X11TextProperty::Outcome::notUtf8;
+    if (c.answerRefused)
+        juce::Logger::writeToLog("Copied text that is not UTF-8 was refused");
+    return reading.text;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ClipboardText.h"
+#include "EventFdWaker.h"
 
 #include <juce_core/juce_core.h>
 
@@ -78,7 +79,7 @@ private:
     const juce::String displayName;
     const int readTimeoutMilliseconds;
     const OwnTextReader readOwnText;
-    const int wakeFd;
+    EventFdWaker waker;
 
     juce::CriticalSection requestLock;
     Request pending;

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "EventFdWaker.h"
+
+#include <memory>
+
 // Ends the program's message loop, and makes sure the loop notices at once.
 //
 // The framework's Linux loop looks at its quit flag only after it has handed out an event, and once
@@ -22,5 +26,5 @@ public:
 private:
     void watchWakeDescriptor();
 
-    int wakeFd = -1;
+    std::unique_ptr<EventFdWaker> waker;
 };

@@ -1,10 +1,10 @@
 #include "SingleInstanceGuard.h"
 
+#include "EventFdWaker.h"
 #include "Utf8Text.h"
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -81,8 +81,7 @@ public:
           listenFd(listeningFd),
           connectionTimeout(connectionMilliseconds),
           deliver(std::move(receiver)),
-          alive(std::make_shared<std::atomic<bool>>(true)),
-          stopFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+          alive(std::make_shared<std::atomic<bool>>(true))
     {
         startThread();
     }
@@ -91,13 +90,9 @@ public:
     {
         alive->store(false);
         signalThreadShouldExit();
-        const uint64_t one = 1;
-        if (stopFd >= 0)
-            (void) ::write(stopFd, &one, sizeof(one));
+        stopSignal.wake();
         stopThread(connectionTimeout + 1000);
         ::close(listenFd);
-        if (stopFd >= 0)
-            ::close(stopFd);
     }
 
 private:
@@ -105,11 +100,10 @@ private:
     {
         // The thread sleeps until a launch connects or the guard stops: an idle program must not
         // wake for it. Without the stop signal it looks for the stop now and then instead.
-        const int waitMilliseconds = stopFd >= 0 ? -1 : 100;
+        const int waitMilliseconds = stopSignal.isValid() ? -1 : 100;
         while (! threadShouldExit())
         {
-            pollfd entries[2] = { { listenFd, POLLIN, 0 }, { stopFd, POLLIN, 0 } };
-            if (::poll(entries, stopFd >= 0 ? 2 : 1, waitMilliseconds) <= 0 || (entries[0].revents & POLLIN) == 0)
+            if (! stopSignal.waitFor(listenFd, waitMilliseconds))
                 continue;
             const int client = ::accept4(listenFd, nullptr, nullptr, SOCK_CLOEXEC);
             if (client < 0)
@@ -175,7 +169,7 @@ private:
     const int connectionTimeout;
     const std::function<void(const juce::String&)> deliver;
     const std::shared_ptr<std::atomic<bool>> alive;
-    const int stopFd; // written once when the guard stops
+    EventFdWaker stopSignal; // woken once when the guard stops
 };
 
 //==================================================================================================

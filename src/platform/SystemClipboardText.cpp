@@ -1,6 +1,7 @@
 #include "SystemClipboardText.h"
 
 #include "ClipboardReader.h"
+#include "X11FrameworkDisplay.h"
 
 // The framework's X11 declarations (its window system and display lock) are needed to tell
 // whether this program owns the clipboard and to hand its text over at once.
@@ -48,12 +49,7 @@ void SystemClipboardText::setText(const juce::String& text)
 
     // The framework's claim on the selections waits in its output buffer; sending it now lets
     // every reader see the new owner at once.
-    if (auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating())
-        if (auto* display = windowSystem->getDisplay())
-        {
-            const juce::XWindowSystemUtilities::ScopedXLock xLock;
-            XSync(display, False);
-        }
+    X11FrameworkDisplay::use([](Display* display) { XSync(display, False); });
 }
 
 void SystemClipboardText::readText(TextCallback onText)

@@ -1,16 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "EventFdWaker.h"
 #include "MessageLoopQuit.h"
 
 #include <juce_events/juce_events.h>
 
-#include <sys/eventfd.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstdint>
 #include <mutex>
 #include <thread>
 
@@ -21,19 +18,15 @@ namespace
 class HangBreaker
 {
 public:
-    explicit HangBreaker(std::chrono::seconds bound) : wakeFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK))
+    explicit HangBreaker(std::chrono::seconds bound)
     {
-        juce::LinuxEventLoop::registerFdCallback(wakeFd, [](int fd) {
-            std::uint64_t count = 0;
-            [[maybe_unused]] const auto read = ::read(fd, &count, sizeof(count));
-        });
+        juce::LinuxEventLoop::registerFdCallback(waker.getDescriptor(), [this](int) { waker.takeWake(); });
         thread = std::thread([this, bound] {
             std::unique_lock<std::mutex> guard(lock);
             if (!changed.wait_for(guard, bound, [this] { return done; }))
             {
                 fired = true;
-                const std::uint64_t one = 1;
-                [[maybe_unused]] const auto written = ::write(wakeFd, &one, sizeof(one));
+                waker.wake();
             }
         });
     }
@@ -46,14 +39,13 @@ public:
         }
         changed.notify_all();
         thread.join();
-        juce::LinuxEventLoop::unregisterFdCallback(wakeFd);
-        ::close(wakeFd);
+        juce::LinuxEventLoop::unregisterFdCallback(waker.getDescriptor());
     }
 
     std::atomic<bool> fired { false };
 
 private:
-    const int wakeFd;
+    EventFdWaker waker;
     std::mutex lock;
     std::condition_variable changed;
     bool done = false;
