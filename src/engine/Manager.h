@@ -337,10 +337,10 @@ private:
 
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
 
-    // The thread's own.
+    // The thread: when it passes next (and the change count), what it does then.
     PassPacer pacer;
     PassDuties duties;
-    bool isShuttingDown = false;
+    bool isShuttingDown = false; // the thread's own
 
     JUCE_DECLARE_NON_COPYABLE(Manager)
 };
