@@ -12,13 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include <mutex>
 #include <unordered_set>
-
-namespace
-{
-constexpr const char* orderKey = "download_order";
-}
 
 //==================================================================================================
 JUCE_IMPLEMENT_SINGLETON(Manager)
@@ -42,6 +36,8 @@ Manager::Manager(Environment managerEnvironment)
       startStop(lock, downloads.items(), queues, stopper, *this,
                 [] { return Settings::getInt64("max_concurrent_downloads"); }),
       globalSpeedLimit(std::make_shared<SpeedLimit>()),
+      storedOrder([] { return Settings::getString("download_order"); },
+                  [](const juce::String& order) { Settings::set("download_order", order); }),
       pacer(lock, downloads.items(), *this,
             { managerEnvironment.timing.tickMilliseconds, managerEnvironment.timing.saveIntervalMilliseconds,
               managerEnvironment.timing.passMilliseconds }),
@@ -125,7 +121,7 @@ void Manager::init()
     {
         const juce::ScopedLock scopedLock(lock);
         // Downloads the stored order does not name follow, in the order the database gave them.
-        downloads.load(std::move(loaded), juce::StringArray::fromTokens(Settings::getString(orderKey), ",", "\""));
+        downloads.load(std::move(loaded), storedOrder.load());
         saveOrderLogged();
     }
 
@@ -553,33 +549,29 @@ bool Manager::deleteQueue(int queueId)
 
 void Manager::saveOrder()
 {
-    markChanged();
-    juce::StringArray ids;
-    std::uint64_t sequence = 0;
-    {
-        const juce::ScopedLock scopedLock(lock);
-        ids = downloads.ids();
-        sequence = ++ordersTaken;
-    }
-    // Written outside the manager lock (unless the caller holds it), so that the views never wait
-    // for the disk; an order taken earlier never overwrites a later one.
-    const std::lock_guard<std::mutex> guard(orderWriteLock);
-    if (sequence < lastOrderWritten)
-        return;
-    lastOrderWritten = sequence;
-    Settings::set(orderKey, ids.joinIntoString(","), false);
+    writeOrder(false);
 }
 
 void Manager::saveOrderLogged()
 {
-    try
+    writeOrder(true);
+}
+
+void Manager::writeOrder(bool logFailure)
+{
+    markChanged();
+    juce::StringArray ids;
+    std::uint64_t ticket = 0;
     {
-        saveOrder();
+        const juce::ScopedLock scopedLock(lock);
+        ids = downloads.ids();
+        ticket = storedOrder.takeTicket();
     }
-    catch (const std::exception& e)
-    {
-        EngineLog::write("Unable to save the download order: " + Utf8Text::fromCString(e.what()));
-    }
+    // Written outside the manager lock (unless the caller holds it).
+    if (logFailure)
+        storedOrder.writeLogged(ids, ticket);
+    else
+        storedOrder.write(ids, ticket);
 }
 
 //==================================================================================================

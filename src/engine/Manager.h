@@ -14,6 +14,7 @@
 #include "ResetsAndRemovals.h"
 #include "SpeedLimit.h"
 #include "StartStopPass.h"
+#include "StoredOrder.h"
 #include "UpdateCheckRequests.h"
 
 #include "DownloadStatus.h"
@@ -24,7 +25,6 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -303,6 +303,7 @@ private:
     std::vector<std::unique_ptr<Download>> unlist(const juce::Array<Download*>& leaving) override;
     juce::StringArray deleteRows(const juce::StringArray& ids) override;
     void saveOrderLogged() override;
+    void writeOrder(bool logFailure);
     bool hasWorkWaiting(const juce::String& id) override;
     bool isExiting() override;
 
@@ -325,17 +326,14 @@ private:
     DownloadMover moves;
     UpdateCheckRequests updateChecks;
 
-    std::mutex orderWriteLock;
-    std::uint64_t lastOrderWritten = 0; // guarded by orderWriteLock
-
     // Guarded by lock.
     ListedDownloads downloads { lock };
-    std::uint64_t ordersTaken = 0; // copies of the order taken for saving
     QueueSet queues { lock };
     DownloadStatusReader statusReader;
     StartStopPass startStop;
 
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
+    StoredOrder storedOrder;
 
     // The thread: when it passes next (and the change count), what it does then.
     PassPacer pacer;
