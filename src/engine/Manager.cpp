@@ -12,13 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
-#include <mutex>
 #include <unordered_set>
-
-namespace
-{
-constexpr const char* orderKey = "download_order";
-}
 
 //==================================================================================================
 JUCE_IMPLEMENT_SINGLETON(Manager)
@@ -41,7 +35,13 @@ Manager::Manager(Environment managerEnvironment)
       statusReader(lock, queues),
       startStop(lock, downloads.items(), queues, stopper, *this,
                 [] { return Settings::getInt64("max_concurrent_downloads"); }),
-      globalSpeedLimit(std::make_shared<SpeedLimit>())
+      globalSpeedLimit(std::make_shared<SpeedLimit>()),
+      storedOrder([] { return Settings::getString("download_order"); },
+                  [](const juce::String& order) { Settings::set("download_order", order); }),
+      pacer(lock, downloads.items(), *this,
+            { managerEnvironment.timing.tickMilliseconds, managerEnvironment.timing.saveIntervalMilliseconds,
+              managerEnvironment.timing.passMilliseconds }),
+      duties(passSteps(), pacer, stopper, globalSpeedLimit, [] { return Settings::getInt("max_download_rate"); })
 {
     gate = std::make_unique<DownloadCallbackGate>(*this, *this);
     curl = CurlGlobal::acquire();
@@ -121,7 +121,7 @@ void Manager::init()
     {
         const juce::ScopedLock scopedLock(lock);
         // Downloads the stored order does not name follow, in the order the database gave them.
-        downloads.load(std::move(loaded), juce::StringArray::fromTokens(Settings::getString(orderKey), ",", "\""));
+        downloads.load(std::move(loaded), storedOrder.load());
         saveOrderLogged();
     }
 
@@ -549,33 +549,29 @@ bool Manager::deleteQueue(int queueId)
 
 void Manager::saveOrder()
 {
-    markChanged();
-    juce::StringArray ids;
-    std::uint64_t sequence = 0;
-    {
-        const juce::ScopedLock scopedLock(lock);
-        ids = downloads.ids();
-        sequence = ++ordersTaken;
-    }
-    // Written outside the manager lock (unless the caller holds it), so that the views never wait
-    // for the disk; an order taken earlier never overwrites a later one.
-    const std::lock_guard<std::mutex> guard(orderWriteLock);
-    if (sequence < lastOrderWritten)
-        return;
-    lastOrderWritten = sequence;
-    Settings::set(orderKey, ids.joinIntoString(","), false);
+    writeOrder(false);
 }
 
 void Manager::saveOrderLogged()
 {
-    try
+    writeOrder(true);
+}
+
+void Manager::writeOrder(bool logFailure)
+{
+    markChanged();
+    juce::StringArray ids;
+    std::uint64_t ticket = 0;
     {
-        saveOrder();
+        const juce::ScopedLock scopedLock(lock);
+        ids = downloads.ids();
+        ticket = storedOrder.takeTicket();
     }
-    catch (const std::exception& e)
-    {
-        EngineLog::write("Unable to save the download order: " + Utf8Text::fromCString(e.what()));
-    }
+    // Written outside the manager lock (unless the caller holds it).
+    if (logFailure)
+        storedOrder.writeLogged(ids, ticket);
+    else
+        storedOrder.write(ids, ticket);
 }
 
 //==================================================================================================
@@ -678,79 +674,21 @@ void Manager::onDownloadComplete(Download* download)
 
 void Manager::run()
 {
-    lastSaveTime = now();
-    lastTickTime = now();
+    pacer.start();
     while (!threadShouldExit())
     {
-        pass();
-        wait(millisecondsToNextPass());
+        duties.pass();
+        wait(pacer.millisecondsToNextPass());
     }
-    shutDown();
-}
-
-// Every change wakes the thread (markChanged), so it needs to come back on its own only for
-// what changes without being asked: running downloads (their speed limit, stops, saves) often,
-// downloads that may start on their own once a tick, and otherwise once a tick for a pass that
-// only follows the speed-limit setting (settings tell nobody of a change).
-int Manager::millisecondsToNextPass()
-{
-    if (activityAtTick == ListActivity::running || hasQueuedWork())
-        return environment.timing.passMilliseconds;
-    const auto sinceTick = now() - lastTickTime;
-    return static_cast<int>(juce::jlimit<juce::int64>(1, environment.timing.tickMilliseconds,
-                                                       environment.timing.tickMilliseconds - sinceTick));
+    isShuttingDown = true;
+    duties.shutDown();
 }
 
 void Manager::markChanged()
 {
-    ++changeCount;
+    pacer.countChange();
     notify();
-    postChangeNotice();
-}
-
-// At most one notice waits at a time. It is marked as taken before the listeners run, so a change
-// made while they read posts a new one; a change made before was counted before they read.
-void Manager::postChangeNotice()
-{
-    if (changeNoticePending->exchange(true))
-        return;
-    const bool posted = juce::MessageManager::callAsync([registry = listeners, pending = changeNoticePending] {
-        pending->store(false);
-        registry->callEach([](Listener& listener) { listener.onListChanged(); });
-    });
-    if (! posted)
-        changeNoticePending->store(false); // no message loop: nobody to tell
-}
-
-// A walk of the whole list, skipped while nothing changed since it last found the list quiet:
-// a quiet list stays quiet until a change (a running download's end is a change too).
-Manager::ListActivity Manager::surveyList()
-{
-    const auto count = changeCount.load();
-    if (quietAtChangeCount == count)
-        return ListActivity::quiet;
-
-    auto activity = ListActivity::quiet;
-    {
-        const juce::ScopedLock scopedLock(lock);
-        for (auto* download : downloads)
-        {
-            if (download->isThreadRunning())
-            {
-                activity = ListActivity::running;
-                break;
-            }
-            const juce::ScopedLock infoLock(download->infoLock);
-            if (!download->isFinishedLocked() && !download->info.paused
-                && download->info.error == DownloadInfo::noError)
-                activity = ListActivity::waiting;
-        }
-    }
-    if (activity == ListActivity::quiet)
-        quietAtChangeCount = count;
-    else
-        quietAtChangeCount.reset();
-    return activity;
+    ManagerListeners::postListChanged(listeners);
 }
 
 bool Manager::hasQueuedWork()
@@ -759,103 +697,45 @@ bool Manager::hasQueuedWork()
     return removals.hasWork() || moves.hasHolds() || updateChecks.hasWork();
 }
 
-void Manager::pass()
+PassDuties::Steps Manager::passSteps()
 {
-    guarded("update check", [this] { updateChecks.runIfRequested(); });
-    if (now() - lastTickTime >= environment.timing.tickMilliseconds)
-    {
-        // A quiet list has nothing to stop, start or save; the walks of the tick are skipped.
-        activityAtTick = surveyList();
-        if (activityAtTick != ListActivity::quiet || hasQueuedWork() || findQueue(1) == nullptr)
-            tick();
-        lastTickTime = now();
-    }
-    guarded("resets", [this] { removals.carryOutResets(); });
-    guarded("removals", [this] { removals.carryOutRemovals(); });
-    guarded("speed limit", [this] { applyGlobalSpeedLimit(); });
-}
-
-void Manager::tick()
-{
-    guarded("main queue", [this] {
+    PassDuties::Steps steps;
+    steps.runRequestedUpdateCheck = [this] { updateChecks.runIfRequested(); };
+    steps.carryOutResets = [this] { removals.carryOutResets(); };
+    steps.carryOutRemovals = [this] { removals.carryOutRemovals(); };
+    steps.retryRowDeletes = [this] { removals.retryRowDeletes(); };
+    steps.restoreMainQueue = [this] {
         const juce::ScopedLock scopedLock(lock);
         if (findQueue(1) == nullptr)
             addMainQueue();
-    });
-    guarded("stopping", [this] { startStop.stopWhatShouldNotRun(); });
-    guarded("limit", [this] { startStop.enforceConcurrencyLimit(); });
-    if (!threadShouldExit())
-        guarded("starting", [this] { startStop.startOneDownload(); });
-    guarded("periodic save", [this] { saveRunningDownloads(); });
-    guarded("row deletes", [this] { removals.retryRowDeletes(); });
+    };
+    steps.stopWhatShouldNotRun = [this] { startStop.stopWhatShouldNotRun(); };
+    steps.enforceConcurrencyLimit = [this] { startStop.enforceConcurrencyLimit(); };
+    steps.startOneDownload = [this] { startStop.startOneDownload(); };
+    steps.saveDownloads = [this](bool onlyRunning) { saveDownloads(onlyRunning); };
+    steps.hasMainQueue = [this] { return findQueue(1) != nullptr; };
+    steps.hasQueuedWork = [this] { return hasQueuedWork(); };
+    steps.isExiting = [this] { return threadShouldExit(); };
+    steps.listedDownloads = [this] {
+        juce::Array<Download*> all;
+        const juce::ScopedLock scopedLock(lock);
+        all.addArray(downloads.items());
+        return all;
+    };
+    return steps;
 }
 
-void Manager::guarded(const char* step, const std::function<void()>& work)
+void Manager::saveDownloads(bool onlyRunning)
 {
-    // The thread must outlive every failure of a step: the next pass tries again.
-    try
-    {
-        work();
-    }
-    catch (const std::exception& e)
-    {
-        EngineLog::write(juce::String("Manager (") + step + "): " + Utf8Text::fromCString(e.what()));
-    }
-    catch (...)
-    {
-        EngineLog::write(juce::String("Manager (") + step + "): unknown error");
-    }
-}
-
-void Manager::saveRunningDownloads()
-{
-    if (now() - lastSaveTime < environment.timing.saveIntervalMilliseconds)
-        return;
-    lastSaveTime = now();
-
     std::vector<DownloadRowWriter::Copy> copies;
     {
         const juce::ScopedLock scopedLock(lock);
+        copies.reserve((size_t) downloads.size());
         for (auto* download : downloads)
-            if (download->isThreadRunning())
+            if (!onlyRunning || download->isThreadRunning())
                 copies.push_back(rowWriter.copyOf(*download));
     }
     rowWriter.write(std::move(copies));
-}
-
-void Manager::applyGlobalSpeedLimit()
-{
-    globalSpeedLimit->setLimit(Settings::getInt("max_download_rate"));
-}
-
-void Manager::shutDown()
-{
-    isShuttingDown = true;
-    juce::Array<Download*> all;
-    {
-        const juce::ScopedLock scopedLock(lock);
-        all.addArray(downloads.items());
-    }
-
-    // Every running download is asked at once, so they stop in parallel within one bound. Only
-    // this thread starts downloads, so one that is not running now stays stopped: it needs no
-    // stop request, no wait and no log line.
-    for (auto* download : stopper.stopTogether(all, "Shutting down"))
-        EngineLog::write("Download " + download->getId() + " did not stop within "
-            + juce::String(environment.timing.downloadStopMilliseconds) + " ms");
-
-    guarded("row deletes", [this] { removals.retryRowDeletes(); });
-    guarded("final save", [this] {
-        std::vector<DownloadRowWriter::Copy> copies;
-        {
-            const juce::ScopedLock scopedLock(lock);
-            copies.reserve((size_t) downloads.size());
-            for (auto* download : downloads)
-                copies.push_back(rowWriter.copyOf(*download));
-        }
-        rowWriter.write(std::move(copies));
-    });
-    EngineLog::write("Manager shutting down");
 }
 
 // On this thread a stop gives way to an exit request: the shut-down stops everything anyway, and
@@ -863,9 +743,4 @@ void Manager::shutDown()
 bool Manager::isLeavingStopWait()
 {
     return juce::Thread::getCurrentThread() == this && threadShouldExit() && !isShuttingDown;
-}
-
-juce::int64 Manager::now()
-{
-    return MonotonicClock::steady().nowMilliseconds();
 }

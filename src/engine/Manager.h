@@ -8,10 +8,13 @@
 #include "DownloadStopper.h"
 #include "ListedDownloads.h"
 #include "ManagerListeners.h"
+#include "PassDuties.h"
+#include "PassPacer.h"
 #include "QueueSet.h"
 #include "ResetsAndRemovals.h"
 #include "SpeedLimit.h"
 #include "StartStopPass.h"
+#include "StoredOrder.h"
 #include "UpdateCheckRequests.h"
 
 #include "DownloadStatus.h"
@@ -20,10 +23,8 @@
 
 #include <juce_core/juce_core.h>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,8 +45,9 @@ class FileOpener;
 // (ListedDownloads), the queues (QueueSet), the status snapshots (DownloadStatusReader), the rules
 // that start and stop downloads (StartStopPass), stopping a download within a bound
 // (DownloadStopper), the queued resets and removals (ResetsAndRemovals), the file moves
-// (DownloadMover), the update-check requests (UpdateCheckRequests) and the listeners
-// (ManagerListeners).
+// (DownloadMover), the update-check requests (UpdateCheckRequests), the listeners
+// (ManagerListeners), and for the thread, when it passes next (PassPacer) and what it does at
+// each pass and at shut-down (PassDuties).
 //
 // Locks, in the only order in which they are ever nested: lock, then a download's infoLock,
 // then the row writer's lock, then the database lock. No download thread is ever waited for
@@ -56,6 +58,7 @@ class Manager : public juce::Thread,
                 public Download::Listener,
                 public DownloadSaver,
                 private DownloadMover::Owner,
+                private PassPacer::Owner,
                 private ResetsAndRemovals::Owner,
                 private StartStopPass::Owner
 {
@@ -195,7 +198,7 @@ public:
     // queue, a download started. It grows after the change, so a reader that takes the count
     // before its read sees a new count after any later change. What running downloads (progress,
     // rate) and the clock (schedules) change between two counts is not counted. Any thread.
-    juce::uint64 getChangeCount() const noexcept { return changeCount.load(); }
+    juce::uint64 getChangeCount() const noexcept { return pacer.getChangeCount(); }
 
     //==============================================================================================
     // Queues
@@ -300,31 +303,18 @@ private:
     std::vector<std::unique_ptr<Download>> unlist(const juce::Array<Download*>& leaving) override;
     juce::StringArray deleteRows(const juce::StringArray& ids) override;
     void saveOrderLogged() override;
+    void writeOrder(bool logFailure);
     bool hasWorkWaiting(const juce::String& id) override;
     bool isExiting() override;
 
     // The thread's work.
-    enum class ListActivity
-    {
-        quiet,   // nothing runs or may start unasked: only a change brings work
-        waiting, // a download may start on its own (a free slot, its schedule, its queue)
-        running
-    };
     void markChanged() override;
-    ListActivity surveyList();
-    bool hasQueuedWork();
-    int millisecondsToNextPass();
-    void pass();
-    void tick();
-    void saveRunningDownloads();
-    void applyGlobalSpeedLimit();
-    void shutDown();
-    void guarded(const char* step, const std::function<void()>& work);
+    bool hasQueuedWork() override;
+    // The manager's side of the thread's steps.
+    PassDuties::Steps passSteps();
+    // Stores the rows of the running downloads, or of every download, in one write.
+    void saveDownloads(bool onlyRunning);
     bool isLeavingStopWait();
-
-    void postChangeNotice();
-
-    static juce::int64 now();
 
     const Environment environment;
     std::shared_ptr<CurlGlobal> curl;
@@ -336,29 +326,19 @@ private:
     DownloadMover moves;
     UpdateCheckRequests updateChecks;
 
-    std::mutex orderWriteLock;
-    std::uint64_t lastOrderWritten = 0; // guarded by orderWriteLock
-
     // Guarded by lock.
     ListedDownloads downloads { lock };
-    std::uint64_t ordersTaken = 0; // copies of the order taken for saving
     QueueSet queues { lock };
     DownloadStatusReader statusReader;
     StartStopPass startStop;
 
     const std::shared_ptr<SpeedLimit> globalSpeedLimit;
+    StoredOrder storedOrder;
 
-    std::atomic<juce::uint64> changeCount { 0 };
-    // Set while a change notice waits on the message thread; shared with the notice, which may
-    // run after the manager is gone.
-    std::shared_ptr<std::atomic<bool>> changeNoticePending = std::make_shared<std::atomic<bool>>(false);
-
-    // The thread's own.
-    juce::int64 lastSaveTime = 0;
-    juce::int64 lastTickTime = 0;
-    std::optional<juce::uint64> quietAtChangeCount; // the list was quiet when the count was this
-    ListActivity activityAtTick = ListActivity::waiting;
-    bool isShuttingDown = false;
+    // The thread: when it passes next (and the change count), what it does then.
+    PassPacer pacer;
+    PassDuties duties;
+    bool isShuttingDown = false; // the thread's own
 
     JUCE_DECLARE_NON_COPYABLE(Manager)
 };

@@ -42,6 +42,18 @@ void ManagerListeners::postNewVersion(std::shared_ptr<ManagerListeners> listener
          [shared, manual](ManagerListener& listener) { listener.onNewVersionAvailable(shared.get(), manual); });
 }
 
+void ManagerListeners::postListChanged(std::shared_ptr<ManagerListeners> listeners)
+{
+    if (listeners->listChangedPending.exchange(true))
+        return;
+    const bool posted = juce::MessageManager::callAsync([registry = listeners] {
+        registry->listChangedPending.store(false);
+        registry->callEach([](ManagerListener& listener) { listener.onListChanged(); });
+    });
+    if (!posted)
+        listeners->listChangedPending.store(false); // no message loop: nobody to tell
+}
+
 juce::Array<ManagerListener*> ManagerListeners::snapshot()
 {
     const std::lock_guard<std::mutex> guard(mutex);

@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -35,6 +36,11 @@ public:
     static void postNewVersion(std::shared_ptr<ManagerListeners> listeners, std::unique_ptr<Updater::Info> info,
                                bool manual);
 
+    // Tells every listener on the message thread that the list changed. At most one such notice
+    // waits at a time. It is marked as taken before the listeners run, so a change made while they
+    // read posts a new one; a change made before was counted before they read.
+    static void postListChanged(std::shared_ptr<ManagerListeners> listeners);
+
 private:
     juce::Array<ManagerListener*> snapshot();
     bool isRegistered(ManagerListener* listener);
@@ -42,4 +48,5 @@ private:
     std::mutex mutex;
     juce::Array<ManagerListener*> listeners;
     bool open = true;
+    std::atomic<bool> listChangedPending { false }; // a list-changed notice waits on the message thread
 };

@@ -92,3 +92,37 @@ TEST(ManagerListenersTest, EveryListenerSeesTheOneNewVersionInfo)
     EXPECT_EQ(first.versions, std::vector<int> { 42 });
     EXPECT_EQ(second.manuals, std::vector<bool> { true });
 }
+
+TEST(ManagerListenersTest, OneListChangeNoticeWaitsAtATimeAndAChangeWhileItIsReadPostsAnother)
+{
+    struct ChangeListener final : ManagerListener
+    {
+        void onListChanged() override
+        {
+            ++calls;
+            if (onCall)
+                onCall();
+        }
+        int calls = 0;
+        std::function<void()> onCall;
+    };
+    auto listeners = std::make_shared<ManagerListeners>();
+    ChangeListener listener;
+    listeners->add(&listener);
+
+    std::thread([&] {
+        for (int change = 0; change < 5; ++change)
+            ManagerListeners::postListChanged(listeners);
+    }).join();
+    ASSERT_TRUE(eventuallyTrue([&] { return listener.calls >= 1; }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil(50);
+    EXPECT_EQ(listener.calls, 1) << "five changes before the notice ran, one notice";
+
+    // A change made while the listeners read is told again.
+    listener.onCall = [&] {
+        listener.onCall = nullptr;
+        ManagerListeners::postListChanged(listeners);
+    };
+    ManagerListeners::postListChanged(listeners);
+    EXPECT_TRUE(eventuallyTrue([&] { return listener.calls == 3; }));
+}
