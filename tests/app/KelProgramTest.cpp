@@ -236,8 +236,11 @@ public:
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
             const auto fd = std::to_string(numberPipe[1]);
-            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                     (char*) nullptr);
+            // Without -noreset the server starts over whenever its last client leaves, and drops the
+            // connections it took meanwhile: the test's look for kel's window, which connects and
+            // leaves again and again, would then at times cost kel its first connection.
+            ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-noreset", "-screen", "0", "1024x768x24", "-nolisten",
+                     "tcp", (char*) nullptr);
             ::_exit(127);
         }
         ::close(numberPipe[1]);
