@@ -167,6 +167,13 @@ juce::Result DownloadMover::recordMoveTarget(Download& download, const juce::Str
     }
     if (owner.writeRow(download))
         return juce::Result::ok();
+    if (target.isNotEmpty())
+    {
+        // The file will not move, so the record must not name a move either: saved later, that
+        // target would have the next start take whatever file comes to bear its name for this one.
+        const juce::ScopedLock infoLock(download.infoLock);
+        download.info.moveTarget = {};
+    }
     return juce::Result::fail("the move could not be stored");
 }
 

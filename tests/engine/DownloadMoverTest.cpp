@@ -186,10 +186,9 @@ TEST_F(DownloadMoverTest, AFailedMoveLeavesTheFileAndTheRecordAsTheyWere)
 
         const auto after = recordOf(id);
         EXPECT_EQ(after.destination, before.destination);
-        if (c.rowsCanBeWritten)
-        {
-            EXPECT_TRUE(after.moveTarget.isEmpty()) << "the stored target is taken back";
-        }
+        // A target left in the record would be saved with it, and the next start would take a
+        // file of that name and size for this one's.
+        EXPECT_TRUE(after.moveTarget.isEmpty()) << "the record points at no move";
         EXPECT_TRUE(juce::File(before.destination).existsAsFile());
         EXPECT_EQ(moveCalls, c.rowsCanBeWritten ? 1 : 0) << "the file is touched only once its target is stored";
         EXPECT_FALSE(mover.isHeld(id));
